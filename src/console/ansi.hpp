@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string_view>
+
+// The escape sequences the game writes (ECMA-48 and xterm).
+namespace maze::ansi {
+
+inline constexpr std::string_view cursor_home = "\x1b[H";              // CUP: cursor to the top left
+inline constexpr std::string_view erase_display = "\x1b[2J";           // ED 2: erase the whole display
+inline constexpr std::string_view yellow_on_black = "\x1b[33;40m";     // SGR yellow text, black background
+inline constexpr std::string_view green_on_black = "\x1b[32;40m";      // SGR green text, black background
+inline constexpr std::string_view red_on_black = "\x1b[31;40m";        // SGR red text, black background
+inline constexpr std::string_view reset_colors = "\x1b[0m";            // SGR 0: default colours
+inline constexpr std::string_view push_title = "\x1b[22;0t";           // XTWINOPS: save icon and window title
+inline constexpr std::string_view pop_title = "\x1b[23;0t";            // XTWINOPS: restore the saved title
+inline constexpr std::string_view set_title_start = "\x1b]0;";         // OSC 0: set icon and window title...
+inline constexpr std::string_view set_title_end = "\x07";              // ...ended by BEL
+inline constexpr std::string_view begin_synchronized = "\x1b[?2026h";  // hold screen updates until...
+inline constexpr std::string_view end_synchronized = "\x1b[?2026l";    // ...this, so a frame never flickers
+inline constexpr std::string_view full_block = "\u2588";               // U+2588 FULL BLOCK in UTF-8
+
+}  // namespace maze::ansi

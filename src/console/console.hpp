@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+namespace maze {
+
+enum class Color { green, red };
+
+// Everything the game asks of the terminal. The game never touches a file
+// descriptor itself, so it runs just as well against an in-memory console.
+class Console {
+public:
+    virtual ~Console() = default;
+
+    // Empties the window and puts the cursor at the top left.
+    virtual void clear() = 0;
+    // Makes the whole window yellow on black and titles it "Maze Game".
+    virtual void set_up_window() = 0;
+    // Later text is written in this colour on black.
+    virtual void set_color(Color color) = 0;
+    // Writes text at the cursor.
+    virtual void write(std::string_view text) = 0;
+    // Writes the full-block glyph, two columns wide.
+    virtual void block() = 0;
+    // Ends the line.
+    virtual void end_line() = 0;
+    // Brackets a whole-board drawing so that it reaches the screen at once.
+    virtual void begin_frame() = 0;
+    virtual void end_frame() = 0;
+    // Blocks for one key; nothing at end of input.
+    virtual std::optional<int> read_key() = 0;
+    // Blocks the game for this long.
+    virtual void pause(std::chrono::milliseconds duration) = 0;
+
+    void write_line(std::string_view text) {
+        write(text);
+        end_line();
+    }
+};
+
+}  // namespace maze

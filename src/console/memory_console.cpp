@@ -1,0 +1,79 @@
+#include "console/memory_console.hpp"
+
+#include <stdexcept>
+
+namespace maze {
+
+MemoryConsole::MemoryConsole(std::string keys) {
+    add_keys(keys);
+}
+
+void MemoryConsole::add_keys(std::string_view keys) {
+    for (const char key : keys) {
+        keys_.push_back(static_cast<unsigned char>(key));
+    }
+}
+
+void MemoryConsole::clear() {
+    log_ += "<clear>";
+    screen_start_ = log_.size();
+}
+
+void MemoryConsole::set_up_window() {
+    log_ += "<window>";
+    color_.reset();
+}
+
+void MemoryConsole::set_color(Color color) {
+    if (color_ != color) {
+        log_ += color == Color::green ? "<green>" : "<red>";
+        color_ = color;
+    }
+}
+
+void MemoryConsole::write(std::string_view text) {
+    log_ += text;
+}
+
+void MemoryConsole::block() {
+    log_ += "██";
+}
+
+void MemoryConsole::end_line() {
+    log_ += '\n';
+}
+
+void MemoryConsole::begin_frame() {
+    if (in_frame_) {
+        throw std::logic_error("frames do not nest");
+    }
+    in_frame_ = true;
+}
+
+void MemoryConsole::end_frame() {
+    if (!in_frame_) {
+        throw std::logic_error("frame ended without a beginning");
+    }
+    in_frame_ = false;
+    ++frames_;
+}
+
+std::optional<int> MemoryConsole::read_key() {
+    if (keys_.empty()) {
+        return std::nullopt;
+    }
+    const int key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+void MemoryConsole::pause(std::chrono::milliseconds duration) {
+    log_ += "<pause " + std::to_string(duration.count()) + ">";
+    pauses_.push_back(duration);
+}
+
+std::string MemoryConsole::screen() const {
+    return log_.substr(screen_start_);
+}
+
+}  // namespace maze

@@ -1,0 +1,57 @@
+#include <array>
+
+#include "play/game.hpp"
+
+namespace maze {
+
+void draw_rows(Console& console, std::span<const std::string_view> rows) {
+    console.begin_frame();
+    console.clear();
+    for (const std::string_view row : rows) {
+        for (const char cell : row) {
+            switch (cell) {
+                case PLAYER:
+                case START:
+                case FINISH: {
+                    console.set_color(Color::green);
+                    const std::array<char, 2> marker{cell, ' '};
+                    console.write({marker.data(), marker.size()});
+                    break;
+                }
+                case OPEN:
+                    console.set_color(Color::green);
+                    console.block();
+                    break;
+                case WALL:
+                    console.set_color(Color::red);
+                    console.block();
+                    break;
+                default:
+                    break;
+            }
+        }
+        console.end_line();
+    }
+    console.end_frame();
+}
+
+void Game::output() {
+    std::array<std::string_view, MAZE_SIZE2> rows;
+    for (int row = 0; row < MAZE_SIZE2; ++row) {
+        rows[row] = {maze.arr[row].data(), maze.arr[row].size()};
+    }
+    draw_rows(console_, rows);
+}
+
+void Game::rule() {
+    console_.clear();
+    console_.write_line("   Game Rules");
+    console_.write_line("1. Enter the game in English mode.");
+    console_.write_line("2. Press R to view the rules.");
+    console_.write_line("3. Use W, S, A, D to control up, down, left, right.");
+    console_.write_line("4. Press V to save.");
+    console_.write_line("5. Press P to force quit.");
+    console_.write_line("6. Press O to restart the game.");
+}
+
+}  // namespace maze

@@ -1,0 +1,105 @@
+#include "play/game.hpp"
+
+#include <array>
+#include <chrono>
+
+namespace maze {
+
+using std::chrono::milliseconds;
+
+namespace {
+
+constexpr int key_rules = 'r';
+constexpr int key_quit = 'p';
+constexpr int key_continue = 'o';
+constexpr int key_no = 'n';
+constexpr int key_yes = 'y';
+
+constexpr int end_game = 1;     // go_over: end the program
+constexpr int resume_game = 2;  // go_over: draw the board again and go on
+
+}  // namespace
+
+Game::Game(Console& console, Random& random) : console_(console), random_(random) {}
+
+int Game::run() {
+    start_up();
+    return play();
+}
+
+void Game::start_up() {
+    rule();
+    console_.pause(milliseconds(3000));
+    console_.clear();
+    console_.set_up_window();
+    console_.write("Generating the maze, please wait for about 1 second...");
+    maze.generate(random_);
+    output();
+}
+
+int Game::play() {
+    while (read_input() && dispatch()) {
+    }
+    return 0;
+}
+
+bool Game::read_input() {
+    const auto key = console_.read_key();
+    if (!key) {
+        return false;
+    }
+    input = *key;
+    return true;
+}
+
+bool Game::dispatch() {
+    if (input == key_rules) {
+        rule();
+    }
+    if (input == key_quit) {
+        return false;
+    }
+    if (input == key_continue) {
+        const int aaa = go_over();  // the continue prompt's answer
+        if (aaa == end_game) {
+            return false;
+        }
+        if (aaa == resume_game) {
+            output();
+            return true;
+        }
+        // Neither: the key that answered the prompt goes through the rest.
+    }
+    struct MoveKey {
+        int key;
+        int dr;
+        int dc;
+    };
+    static constexpr std::array<MoveKey, 4> moves{{{'d', 0, 1}, {'s', 1, 0}, {'a', 0, -1}, {'w', -1, 0}}};
+    for (const MoveKey& m : moves) {
+        if (input == m.key) {
+            return move(m.dr, m.dc) != Step::finished;
+        }
+    }
+    return true;
+}
+
+int Game::go_over() {
+    console_.write_line("Do you want to continue? (N/Y)");
+    if (!read_input()) {
+        return end_game;
+    }
+    if (input == key_no) {
+        for (const char* count : {"     3", "     2", "     1"}) {
+            console_.write_line(count);
+            console_.pause(milliseconds(1000));
+        }
+        return end_game;
+    }
+    if (input == key_yes) {
+        return resume_game;
+    }
+    return 0;
+}
+
+}  // namespace maze

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "maze/maze.hpp"
+#include "maze/random.hpp"
+
+namespace maze {
+
+// One run of the game: start-up, the command loop and the moves, over one
+// board. The game reaches the terminal only through the console.
+class Game {
+public:
+    Game(Console& console, Random& random);
+
+    // The whole run: start-up, then play. Returns the exit status.
+    int run();
+    // Rules for three seconds, window set-up, a fresh maze, the first drawing.
+    void start_up();
+    // The command loop, until the game ends. Returns the exit status.
+    int play();
+
+    // Writes the rules screen.
+    void rule();
+    // Draws the whole board.
+    void output();
+    // Asks whether to continue: 1 ends the game, 2 resumes it, 0 neither.
+    int go_over();
+
+    Maze maze;
+    int x = 0;      // player row
+    int y = 0;      // player column
+    int input = 0;  // last key read
+
+private:
+    enum class Step { blocked, moved, finished };
+
+    // Reads one key into input; false at end of input.
+    bool read_input();
+    // Tests input against every command once; false ends the game.
+    bool dispatch();
+    Step move(int dr, int dc);
+    // Shows the win screen.
+    void fif();
+
+    Console& console_;
+    Random& random_;
+};
+
+// Draws rows of cell codes: open cells green and walls red as two-column
+// blocks, and 'S', 'F', '0' in green followed by a space to fill their cell.
+void draw_rows(Console& console, std::span<const std::string_view> rows);
+
+}  // namespace maze

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <csignal>
+#include <string>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "console/terminal.hpp"
+
+namespace maze {
+namespace {
+
+// A pseudo-terminal pair; the game's side is the slave.
+struct Pty {
+    Pty() {
+        EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        EXPECT_EQ(::tcgetattr(slave, &original), 0);
+    }
+    ~Pty() {
+        if (slave >= 0) {
+            ::close(slave);
+        }
+        ::close(master);
+    }
+    termios modes() const {
+        termios now{};
+        EXPECT_EQ(::tcgetattr(master, &now), 0);
+        return now;
+    }
+    std::string drain() const {
+        std::string out;
+        std::array<char, 4096> chunk{};
+        // Non-blocking read of whatever the slave side has written.
+        const int flags = ::fcntl(master, F_GETFL);
+        ::fcntl(master, F_SETFL, flags | O_NONBLOCK);
+        ssize_t got = 0;
+        while ((got = ::read(master, chunk.data(), chunk.size())) > 0) {
+            out.append(chunk.data(), static_cast<std::size_t>(got));
+        }
+        ::fcntl(master, F_SETFL, flags);
+        return out;
+    }
+    int master = -1;
+    int slave = -1;
+    termios original{};
+};
+
+bool same_modes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+TEST(Terminal, RawWhileAliveAndAsFoundAfterwards) {
+    Pty pty;
+    {
+        Terminal terminal(pty.slave, pty.slave);
+        const termios raw = pty.modes();
+        EXPECT_EQ(raw.c_lflag & ICANON, 0U);
+        EXPECT_EQ(raw.c_lflag & ECHO, 0U);
+        EXPECT_NE(raw.c_lflag & ISIG, 0U) << "Ctrl-C still raises SIGINT";
+        EXPECT_EQ(raw.c_cc[VMIN], 1);
+        EXPECT_EQ(raw.c_cc[VTIME], 0);
+    }
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original));
+}
+
+TEST(Terminal, KeysTypedBeforeRawModeAreKept) {
+    Pty pty;
+    ASSERT_EQ(::write(pty.master, "dw", 2), 2);
+    Terminal terminal(pty.slave, pty.slave);
+    EXPECT_EQ(terminal.read_byte(), 'd');
+    EXPECT_EQ(terminal.read_byte(), 'w');
+}
+
+TEST(Terminal, EndOfInputAndHangUpEndTheReading) {
+    std::array<int, 2> fds{};
+    ASSERT_EQ(::pipe(fds.data()), 0);
+    ASSERT_EQ(::write(fds[1], "a", 1), 1);
+    ::close(fds[1]);
+    {
+        Terminal terminal(fds[0], STDERR_FILENO);
+        EXPECT_EQ(terminal.read_byte(), 'a');
+        EXPECT_EQ(terminal.read_byte(), std::nullopt);
+        EXPECT_EQ(terminal.read_byte(), std::nullopt);
+    }
+    ::close(fds[0]);
+
+    Pty pty;
+    Terminal terminal(pty.slave, pty.slave);
+    ::close(pty.master);
+    pty.master = ::open("/dev/null", O_RDONLY);
+    EXPECT_EQ(terminal.read_byte(), std::nullopt);
+}
+
+TEST(Terminal, EndingSignalsRestoreTheTerminalAndStillEndTheProcess) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(signal_number);
+        Pty pty;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Terminal terminal(pty.slave, pty.slave);
+            TerminalConsole console(terminal);
+            console.set_up_window();
+            console.flush();
+            ::raise(signal_number);
+            ::_exit(99);  // not reached: the signal ends the process
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal_number);
+        EXPECT_TRUE(same_modes(pty.modes(), pty.original));
+        const std::string out = pty.drain();
+        const std::string restore = "\x1b[0m\x1b[23;0t";
+        ASSERT_GE(out.size(), restore.size());
+        EXPECT_EQ(out.substr(out.size() - restore.size()), restore);
+    }
+}
+
+}  // namespace
+}  // namespace maze

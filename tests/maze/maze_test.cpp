@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <queue>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "maze/maze.hpp"
+
+namespace maze {
+namespace {
+
+using Cell = std::pair<int, int>;
+
+SeededRandom fixed_clock(std::int64_t seconds) {
+    return SeededRandom([seconds] { return seconds; });
+}
+
+// Counts the draws and reseeds that pass through to a real generator.
+class CountingRandom final : public Random {
+public:
+    explicit CountingRandom(Random& inner) : inner_(inner) {}
+    void reseed() override {
+        ++reseeds;
+        inner_.reseed();
+    }
+    std::uint32_t next() override {
+        ++draws;
+        return inner_.next();
+    }
+    int draws = 0;
+    int reseeds = 0;
+
+private:
+    Random& inner_;
+};
+
+// Plays back a fixed list of draws.
+class ScriptedRandom final : public Random {
+public:
+    explicit ScriptedRandom(std::vector<std::uint32_t> values) : values_(values.begin(), values.end()) {}
+    void reseed() override {}
+    std::uint32_t next() override {
+        if (values_.empty()) {
+            ADD_FAILURE() << "more draws than scripted";
+            return 0;
+        }
+        const std::uint32_t value = values_.front();
+        values_.pop_front();
+        return value;
+    }
+    std::size_t left() const { return values_.size(); }
+
+private:
+    std::deque<std::uint32_t> values_;
+};
+
+Board filled(char code) {
+    Board board;
+    for (auto& row : board) {
+        row.fill(code);
+    }
+    return board;
+}
+
+std::set<Cell> cells_with(const Board& board, char code) {
+    std::set<Cell> cells;
+    for (int r = 0; r < MAZE_SIZE2; ++r) {
+        for (int c = 0; c < MAZE_SIZE; ++c) {
+            if (board[r][c] == code) {
+                cells.emplace(r, c);
+            }
+        }
+    }
+    return cells;
+}
+
+bool is_lattice(const Cell& cell) {
+    return cell.first % 2 == 0 && cell.second % 2 == 1;
+}
+
+// Open cells reachable from start through 4-neighbour steps, and the number
+// of adjacent open pairs among all open cells.
+std::pair<std::size_t, std::size_t> reach_and_edges(const std::set<Cell>& open, Cell start) {
+    const std::array<Cell, 4> steps{{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
+    std::size_t edges = 0;
+    for (const auto& [r, c] : open) {
+        edges += open.count({r + 1, c}) + open.count({r, c + 1});
+    }
+    std::set<Cell> seen{start};
+    std::queue<Cell> queue;
+    queue.push(start);
+    while (!queue.empty()) {
+        const auto [r, c] = queue.front();
+        queue.pop();
+        for (const auto& [dr, dc] : steps) {
+            const Cell next{r + dr, c + dc};
+            if (open.count(next) != 0 && seen.insert(next).second) {
+                queue.push(next);
+            }
+        }
+    }
+    return {seen.size(), edges};
+}
+
+TEST(Carving, OpensOneTreeOverTheLatticeForEverySeed) {
+    for (std::uint32_t seed = 0; seed < 300; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SeededRandom random;
+        random.seed(seed * 2654435761U);
+        Board board = filled(OPEN);
+        carve(board, random);
+
+        const std::set<Cell> open = cells_with(board, OPEN);
+        ASSERT_EQ(open.size(), 649U);
+        ASSERT_EQ(cells_with(board, WALL).size(), 25U * 50U - 649U);
+        std::size_t lattice = 0;
+        for (const Cell& cell : open) {
+            lattice += is_lattice(cell) ? 1 : 0;
+            ASSERT_NE(cell.second, 0) << "column 0 stays closed";
+            ASSERT_FALSE(cell.first % 2 == 1 && cell.second % 2 == 0) << "odd row, even column stays closed";
+        }
+        EXPECT_EQ(lattice, 325U);
+        const auto [reached, edges] = reach_and_edges(open, {12, 25});
+        EXPECT_EQ(reached, open.size()) << "connected";
+        EXPECT_EQ(edges, open.size() - 1) << "no loops";
+    }
+}
+
+TEST(Carving, DrawsFourTimesPerStepAndTwicePerBorderOpening) {
+    for (const std::int64_t seconds : {0LL, 1LL, 1765800000LL, 4294967296LL + 7}) {
+        SCOPED_TRACE(seconds);
+        SeededRandom inner = fixed_clock(seconds);
+        CountingRandom random(inner);
+        Maze maze;
+        maze.pl(random);
+        EXPECT_EQ(random.reseeds, 1);
+        EXPECT_EQ(random.draws, 649 * 4 + 20);
+    }
+}
+
+TEST(Carving, TheSameSecondGivesTheSameBoard) {
+    SeededRandom random = fixed_clock(1765800000);
+    Maze first;
+    first.pl(random);
+    Maze again;
+    again.pl(random);  // reseeds from the same second
+    EXPECT_EQ(first.arr, again.arr);
+
+    SeededRandom elsewhere = fixed_clock(1765800000);
+    Maze other_run;
+    other_run.pl(elsewhere);
+    EXPECT_EQ(first.arr, other_run.arr);
+
+    SeededRandom next_second = fixed_clock(1765800001);
+    Maze later;
+    later.pl(next_second);
+    EXPECT_NE(first.arr, later.arr);
+}
+
+TEST(BorderOpenings, OpenTheBorderCellAndItsGuardedInnerNeighbour) {
+    struct Case {
+        const char* name;
+        std::uint32_t edge;
+        std::uint32_t pos;
+        std::set<Cell> opened;
+    };
+    const std::vector<Case> cases{
+        {"top", 0, 7, {{0, 7}, {1, 7}}},
+        {"top at the start corner", 0, 0, {{0, 0}}},
+        {"top at the last column", 0, 49, {{0, 49}, {1, 49}}},
+        {"right", 1, 3, {{3, 49}, {3, 48}}},
+        {"right at the finish corner", 1, 24, {{24, 49}}},
+        {"right at the first row", 1, 0, {{0, 49}, {0, 48}}},
+        {"bottom", 2, 10, {{24, 10}, {23, 10}}},
+        {"bottom at the finish corner", 2, 49, {{24, 49}}},
+        {"bottom at the first column", 2, 0, {{24, 0}, {23, 0}}},
+        {"left", 3, 5, {{5, 0}, {5, 1}}},
+        {"left at the start corner", 3, 0, {{0, 0}}},
+        {"left at the last row", 3, 24, {{24, 0}, {24, 1}}},
+        {"position drawn modulo the side", 1, 25 + 4, {{4, 49}, {4, 48}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Ten openings, all the same: opening a cell twice changes nothing.
+        std::vector<std::uint32_t> script;
+        for (int i = 0; i < 10; ++i) {
+            script.insert(script.end(), {c.edge, c.pos});
+        }
+        ScriptedRandom random(script);
+        Board board = filled(WALL);
+        open_borders(board, random);
+        EXPECT_EQ(cells_with(board, OPEN), c.opened);
+        EXPECT_EQ(random.left(), 0U);
+    }
+}
+
+TEST(BorderOpenings, LeaveCellsThatAreNotWallsAlone) {
+    Board board = filled(WALL);
+    board[1][7] = START;
+    ScriptedRandom random({0, 7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 7});
+    open_borders(board, random);
+    EXPECT_EQ(board[0][7], OPEN);
+    EXPECT_EQ(board[1][7], START);
+}
+
+TEST(ReachabilitySearch, FindsTheFinishOnlyThroughOpenCells) {
+    struct Case {
+        const char* name;
+        std::vector<Cell> open;
+        bool reachable;
+    };
+    std::vector<Cell> top_and_right;
+    for (int c = 1; c < MAZE_SIZE; ++c) {
+        top_and_right.emplace_back(0, c);
+    }
+    for (int r = 1; r < MAZE_SIZE2; ++r) {
+        top_and_right.emplace_back(r, 49);
+    }
+    std::vector<Cell> broken = top_and_right;
+    std::erase(broken, Cell{10, 49});
+    std::vector<Cell> left_and_bottom;
+    for (int r = 1; r < MAZE_SIZE2; ++r) {
+        left_and_bottom.emplace_back(r, 0);
+    }
+    for (int c = 1; c < MAZE_SIZE; ++c) {
+        left_and_bottom.emplace_back(24, c);
+    }
+    const std::vector<Case> cases{
+        {"along the top and down the right", top_and_right, true},
+        {"down the left and along the bottom", left_and_bottom, true},
+        {"a passage with a gap", broken, false},
+        {"only the finish open", {{24, 49}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Maze maze;
+        maze.arr2 = filled(WALL);
+        for (const auto& [r, col] : c.open) {
+            maze.arr2[r][col] = OPEN;
+        }
+        maze.dfs(0, 0);
+        EXPECT_EQ(maze.pathFound, c.reachable);
+        EXPECT_EQ(maze.arr2[24][49], OPEN) << "the finish is never entered";
+    }
+}
+
+TEST(Generation, PassesTheCheckOnTheFirstCarvingAndPlacesStartAndFinish) {
+    for (std::int64_t seconds = 1765800000; seconds < 1765800100; ++seconds) {
+        SCOPED_TRACE(seconds);
+        SeededRandom inner = fixed_clock(seconds);
+        CountingRandom random(inner);
+        Maze maze;
+        maze.generate(random);
+        EXPECT_EQ(random.reseeds, 1);
+        EXPECT_EQ(random.draws, 649 * 4 + 20);
+        EXPECT_TRUE(maze.pathFound);
+        EXPECT_EQ(maze.arr2[Maze::hb][Maze::lb], OPEN) << "the search never enters the finish";
+        EXPECT_EQ(maze.arr[0][0], START);
+        EXPECT_EQ(maze.arr[24][49], FINISH);
+        EXPECT_EQ(maze.arr[0][1], OPEN);
+        EXPECT_EQ(cells_with(maze.arr, START).size() + cells_with(maze.arr, FINISH).size(), 2U);
+    }
+}
+
+}  // namespace
+}  // namespace maze

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/memory_console.hpp"
+#include "play/game.hpp"
+
+namespace maze {
+namespace {
+
+using std::chrono::milliseconds;
+
+const std::string prompt = "Do you want to continue? (N/Y)\n";
+const std::string win_box =
+    "\n"
+    "#####################\n"
+    "#                   #\n"
+    "#      Good!        #\n"
+    "#                   #\n"
+    "#####################\n";
+const std::string count_down = "     3\n<pause 1000>     2\n<pause 1000>     1\n<pause 1000>";
+
+// A board whose only passage runs along the top row and down the last
+// column: 'S' at (0, 0), 'F' at (24, 49), walls everywhere else.
+Board corridor() {
+    Board board;
+    for (auto& row : board) {
+        row.fill(WALL);
+    }
+    board[0].fill(OPEN);
+    for (auto& row : board) {
+        row[49] = OPEN;
+    }
+    board[0][0] = START;
+    board[24][49] = FINISH;
+    return board;
+}
+
+std::string repeat(char key, int times) {
+    return std::string(static_cast<std::size_t>(times), key);
+}
+
+struct Fixture {
+    explicit Fixture(const std::string& keys) : console(keys), game(console, random) { game.maze.arr = corridor(); }
+    SeededRandom random{[] { return 0; }};
+    MemoryConsole console;
+    Game game;
+};
+
+// The player's marker is on the board exactly where the player stands,
+// unless that is the start, and nowhere else.
+void expect_marker_under_player(const Game& game) {
+    int markers = 0;
+    for (const auto& row : game.maze.arr) {
+        markers += static_cast<int>(std::count(row.begin(), row.end(), PLAYER));
+    }
+    const bool on_start = game.x == 0 && game.y == 0;
+    EXPECT_EQ(markers, on_start ? 0 : 1);
+    EXPECT_EQ(game.maze.arr[game.x][game.y], on_start ? START : PLAYER);
+    EXPECT_EQ(game.maze.arr[0][0], START);
+    EXPECT_EQ(game.maze.arr[24][49], FINISH);
+}
+
+TEST(CommandLoop, KeySequences) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        int row;
+        int column;
+        int drawings;
+        std::size_t keys_left;  // unread when the game ended; 0: it ran to the end of input
+        std::string log;        // the whole log, or "" to skip
+        std::vector<int> pauses;
+    };
+    const std::vector<Case> cases{
+        {"r shows the rules",
+         "r",
+         0,
+         0,
+         0,
+         0,
+         "<clear>   Game Rules\n1. Enter the game in English mode.\n2. Press R to view the rules.\n"
+         "3. Use W, S, A, D to control up, down, left, right.\n4. Press V to save.\n5. Press P to force quit.\n"
+         "6. Press O to restart the game.\n",
+         {}},
+        {"p quits at once", "pd", 0, 0, 0, 1, "", {}},
+        {"o answered with y draws the board", "oy", 0, 0, 1, 0, "", {}},
+        {"o answered with n counts down and quits", "ond", 0, 0, 0, 1, prompt + count_down, {1000, 1000, 1000}},
+        {"o answered with d moves", "od", 0, 1, 1, 0, "", {}},
+        {"o answered with r does nothing more", "or", 0, 0, 0, 0, prompt, {}},
+        {"o answered with p does not quit", "opd", 0, 1, 1, 0, "", {}},
+        {"o answered with o asks no more", "ood", 0, 1, 1, 0, "", {}},
+        {"o answered with another key", "ox", 0, 0, 0, 0, prompt, {}},
+        {"o at the end of input ends without a count-down", "o", 0, 0, 0, 0, prompt, {}},
+        {"upper-case letters are no commands", "RPOVWSADNYo", 0, 0, 0, 0, prompt, {}},
+        {"v changes nothing yet", "v", 0, 0, 0, 0, "", {}},
+        {"off the grid at the start", "wa", 0, 0, 0, 0, "", {}},
+        {"into the wall below the start", "s", 0, 0, 0, 0, "", {}},
+        {"into a wall after a step", "ds", 0, 1, 1, 0, "", {}},
+        {"a wall leaves the rules on screen", "drs", 0, 1, 1, 0, "", {}},
+        {"back onto the start", "da", 0, 0, 2, 0, "", {}},
+        {"off the grid at the right edge", repeat('d', 49) + "dw", 0, 49, 49, 0, "", {}},
+        {"a wall and the edge further down",
+         repeat('d', 49) + repeat('s', 23) + "adwd",
+         22,
+         49,
+         49 + 23 + 1,
+         0,
+         "",
+         {}},
+        {"the finish", repeat('d', 49) + repeat('s', 24) + "w", 24, 49, 49 + 23, 1, "", {5000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(c.keys);
+        EXPECT_EQ(f.game.play(), 0);
+        EXPECT_EQ(f.game.x, c.row);
+        EXPECT_EQ(f.game.y, c.column);
+        EXPECT_EQ(f.console.frames(), c.drawings);
+        EXPECT_EQ(f.console.keys_left(), c.keys_left);
+        if (!c.log.empty()) {
+            EXPECT_EQ(f.console.log(), c.log);
+        }
+        std::vector<int> pauses;
+        for (const milliseconds pause : f.console.pauses()) {
+            pauses.push_back(static_cast<int>(pause.count()));
+        }
+        EXPECT_EQ(pauses, c.pauses);
+        if (c.row != 24 || c.column != 49) {
+            expect_marker_under_player(f.game);
+        }
+    }
+}
+
+TEST(CommandLoop, RulesStayUntilTheNextDrawing) {
+    Fixture f("drs");
+    f.game.play();
+    EXPECT_EQ(f.console.screen().rfind("   Game Rules\n", 0), 0U);
+}
+
+TEST(CommandLoop, PromptStaysAboveTheMoveThatAnsweredIt) {
+    Fixture f("od");
+    f.game.play();
+    EXPECT_EQ(f.console.log().rfind(prompt + "<clear>", 0), 0U);
+}
+
+TEST(Moves, SteppingBackOntoTheStartLeavesNoMarker) {
+    Fixture f("da");
+    f.game.play();
+    EXPECT_EQ(f.game.maze.arr[0][0], START);
+    EXPECT_EQ(f.game.maze.arr[0][1], OPEN);
+    Board expected = corridor();
+    EXPECT_EQ(f.game.maze.arr, expected);
+}
+
+TEST(Moves, FinishShowsTheWinScreenAndChangesNoCell) {
+    Fixture f(repeat('d', 49) + repeat('s', 24));
+    EXPECT_EQ(f.game.play(), 0);
+    EXPECT_EQ(f.console.screen(), win_box + "<pause 5000>");
+    EXPECT_EQ(f.console.color(), Color::green) << "the box is written in the board's last colour";
+    EXPECT_EQ(f.game.maze.arr[23][49], PLAYER);
+    EXPECT_EQ(f.game.maze.arr[24][49], FINISH);
+}
+
+TEST(Moves, OffTheGridChangesNothing) {
+    struct Case {
+        int row;
+        int column;
+        std::string key;
+    };
+    for (const Case& c : std::vector<Case>{{24, 10, "s"}, {10, 0, "a"}, {0, 10, "w"}, {10, 49, "d"}}) {
+        SCOPED_TRACE(c.key);
+        Fixture f(c.key);
+        for (auto& row : f.game.maze.arr) {
+            row.fill(OPEN);
+        }
+        f.game.maze.arr[0][0] = START;
+        f.game.maze.arr[24][49] = FINISH;
+        f.game.maze.arr[c.row][c.column] = PLAYER;
+        f.game.x = c.row;
+        f.game.y = c.column;
+        const Board before = f.game.maze.arr;
+        f.game.play();
+        EXPECT_EQ(f.game.x, c.row);
+        EXPECT_EQ(f.game.y, c.column);
+        EXPECT_EQ(f.game.maze.arr, before);
+        EXPECT_EQ(f.console.frames(), 0);
+    }
+}
+
+TEST(StartUp, RulesPauseWindowGenerationAndFirstDrawing) {
+    MemoryConsole console("p");
+    SeededRandom random([] { return 1765800000; });
+    Game game(console, random);
+    EXPECT_EQ(game.run(), 0);
+
+    const std::string rules_start = "<clear>   Game Rules\n";
+    const std::string after_rules =
+        "6. Press O to restart the game.\n<pause 3000><clear><window>"
+        "Generating the maze, please wait for about 1 second...<clear>";
+    EXPECT_EQ(console.log().rfind(rules_start, 0), 0U);
+    EXPECT_NE(console.log().find(after_rules), std::string::npos);
+    EXPECT_EQ(console.frames(), 1);
+    EXPECT_EQ(console.color(), Color::green);
+    EXPECT_EQ(game.maze.arr[0][0], START);
+    EXPECT_EQ(game.maze.arr[24][49], FINISH);
+    EXPECT_EQ(game.x, 0);
+    EXPECT_EQ(game.y, 0);
+}
+
+}  // namespace
+}  // namespace maze
