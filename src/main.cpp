@@ -1,10 +1,17 @@
+#include <cstdio>
+
 #include <unistd.h>
 
 #include "console/terminal.hpp"
 #include "maze/random.hpp"
 #include "play/game.hpp"
+#include "record/password.hpp"
 
 int main() {
+    if (!maze::init_password_hashing()) {
+        std::fputs("maze: the password hashing library cannot be used\n", stderr);
+        return 1;
+    }
     maze::Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
     maze::TerminalConsole console(terminal);
     maze::SeededRandom random;

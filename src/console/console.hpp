@@ -2,11 +2,15 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace maze {
 
 enum class Color { green, red };
+
+// Whether typed text shows on the screen while a word is entered.
+enum class Echo { shown, hidden };
 
 // Everything the game asks of the terminal. The game never touches a file
 // descriptor itself, so it runs just as well against an in-memory console.
@@ -31,6 +35,9 @@ public:
     virtual void end_frame() = 0;
     // Blocks for one key; nothing at end of input.
     virtual std::optional<int> read_key() = 0;
+    // Blocks for one whitespace-delimited word typed as a line; nothing at end
+    // of input. Further words on that line are kept for the next word reads.
+    virtual std::optional<std::string> read_word(Echo echo) = 0;
     // Blocks the game for this long.
     virtual void pause(std::chrono::milliseconds duration) = 0;
 

@@ -67,6 +67,30 @@ std::optional<int> MemoryConsole::read_key() {
     return key;
 }
 
+std::optional<std::string> MemoryConsole::read_line(Echo echo) {
+    if (keys_.empty()) {
+        return std::nullopt;
+    }
+    std::string line;
+    while (!keys_.empty()) {
+        const char byte = static_cast<char>(keys_.front());
+        keys_.pop_front();
+        if (byte == '\n') {
+            break;
+        }
+        line += byte;
+    }
+    if (echo == Echo::shown) {
+        log_ += line + "\n";
+    }
+    return line;
+}
+
+std::optional<std::string> MemoryConsole::read_word(Echo echo) {
+    log_ += echo == Echo::shown ? "<word>" : "<hidden word>";
+    return words_.next([this, echo] { return read_line(echo); });
+}
+
 void MemoryConsole::pause(std::chrono::milliseconds duration) {
     log_ += "<pause " + std::to_string(duration.count()) + ">";
     pauses_.push_back(duration);

@@ -6,15 +6,19 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/words.hpp"
 
 namespace maze {
 
-// A console that plays scripted keys and records what the game does, for
-// tests and benchmarks. Nothing blocks: pauses are only recorded.
+// A console that plays scripted input and records what the game does, for
+// tests, benchmarks and fuzzing. Nothing blocks: pauses are only recorded.
 //
-// The log holds the text written with these marks for the other operations:
-// "<clear>", "<window>", "<green>" and "<red>" (only where the colour changes),
-// "<pause N>"; the block glyph is "██" and a line end "\n".
+// The input is one stream of bytes, as from a terminal: a key read takes one
+// byte, a word read takes whole lines. The log holds the text written with
+// these marks for the other operations: "<clear>", "<window>", "<green>" and
+// "<red>" (only where the colour changes), "<pause N>", "<word>" and
+// "<hidden word>" where a word read starts; the block glyph is "██" and a
+// line end "\n". A line read for a shown word is echoed into the log.
 class MemoryConsole final : public Console {
 public:
     explicit MemoryConsole(std::string keys = {});
@@ -28,9 +32,12 @@ public:
     void begin_frame() override;
     void end_frame() override;
     std::optional<int> read_key() override;
+    std::optional<std::string> read_word(Echo echo) override;
     void pause(std::chrono::milliseconds duration) override;
 
     void add_keys(std::string_view keys);
+    // Ends the input now, as Ctrl-D or a closed pipe would.
+    void end_input() { keys_.clear(); }
 
     const std::string& log() const { return log_; }
     // What was written since the last clear.
@@ -41,7 +48,10 @@ public:
     std::size_t keys_left() const { return keys_.size(); }
 
 private:
+    std::optional<std::string> read_line(Echo echo);
+
     std::deque<int> keys_;
+    WordReader words_;
     std::string log_;
     std::size_t screen_start_ = 0;
     std::optional<Color> color_;

@@ -108,15 +108,30 @@ Terminal::Terminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
     restore_state.pending = 1;
     install_signal_handlers();
 
-    if (restore_state.have_modes) {
-        // Raw keys: no line editing, no echo, one byte per read; Ctrl-C and
-        // friends still raise signals. TCSANOW keeps keys typed early.
-        termios raw = restore_state.modes;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        ::tcsetattr(in_fd, TCSANOW, &raw);
+    set_mode(Mode::raw);
+}
+
+void Terminal::set_mode(Mode mode) {
+    if (!restore_state.have_modes) {
+        return;
     }
+    termios modes = restore_state.modes;
+    if (mode == Mode::raw) {
+        // No line editing, no echo, one byte per read; Ctrl-C and friends
+        // still raise signals.
+        modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+        modes.c_cc[VMIN] = 1;
+        modes.c_cc[VTIME] = 0;
+    } else {
+        modes.c_lflag |= ICANON;
+        if (mode == Mode::line_echoed) {
+            modes.c_lflag |= ECHO;
+        } else {
+            modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+        }
+    }
+    // TCSANOW, not TCSAFLUSH: keys typed ahead are never discarded.
+    ::tcsetattr(in_fd_, TCSANOW, &modes);
 }
 
 Terminal::~Terminal() {
@@ -130,7 +145,7 @@ bool Terminal::write_all(std::string_view bytes) {
 
 std::optional<unsigned char> Terminal::read_byte() {
     unsigned char byte = 0;
-    for (;;) {
+    while (!input_ended_) {
         const ssize_t got = ::read(in_fd_, &byte, 1);
         if (got == 1) {
             return byte;
@@ -139,9 +154,27 @@ std::optional<unsigned char> Terminal::read_byte() {
             continue;
         }
         // End of input, a hang-up (EIO) or any other failure ends the input
-        // for good.
+        // for good: a terminal would otherwise go on after Ctrl-D.
+        input_ended_ = true;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Terminal::read_line() {
+    // Byte by byte, so that nothing after the line is taken from the input
+    // that later key reads share.
+    std::string line;
+    line.reserve(256);  // a typed secret is rarely copied by growing
+    while (const auto byte = read_byte()) {
+        if (*byte == '\n') {
+            return line;
+        }
+        line += static_cast<char>(*byte);
+    }
+    if (line.empty()) {
         return std::nullopt;
     }
+    return line;
 }
 
 void Terminal::save_title() {
@@ -216,6 +249,17 @@ void TerminalConsole::end_frame() {
 std::optional<int> TerminalConsole::read_key() {
     flush();
     return terminal_.read_byte();
+}
+
+std::optional<std::string> TerminalConsole::read_word(Echo echo) {
+    flush();
+    if (words_.has_pending()) {
+        return words_.next({});
+    }
+    terminal_.set_mode(echo == Echo::shown ? Terminal::Mode::line_echoed : Terminal::Mode::line_hidden);
+    auto word = words_.next([this] { return terminal_.read_line(); });
+    terminal_.set_mode(Terminal::Mode::raw);
+    return word;
 }
 
 void TerminalConsole::pause(std::chrono::milliseconds duration) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/words.hpp"
 
 namespace maze {
 
@@ -22,14 +23,23 @@ public:
     // Writes all of bytes, retrying short and interrupted writes. False when
     // the output is gone.
     bool write_all(std::string_view bytes);
-    // Blocks for one byte; nothing at end of input or on a read error.
+    // Blocks for one byte; nothing at end of input or on a read error, and
+    // for good after that.
     std::optional<unsigned char> read_byte();
+    // Blocks for one line, without its line end; nothing at end of input.
+    std::optional<std::string> read_line();
+
+    enum class Mode { raw, line_echoed, line_hidden };
+    // Raw mode for keys; canonical mode with or without echo for word entry.
+    // Keys typed meanwhile are kept.
+    void set_mode(Mode mode);
     // Saves the window title so that it is put back at the end.
     void save_title();
 
 private:
     int in_fd_;
     int out_fd_;
+    bool input_ended_ = false;
 };
 
 // The console operations as ECMA-48 / xterm sequences with UTF-8 text. Output
@@ -51,6 +61,7 @@ public:
     void begin_frame() override;
     void end_frame() override;
     std::optional<int> read_key() override;
+    std::optional<std::string> read_word(Echo echo) override;
     void pause(std::chrono::milliseconds duration) override;
 
     void flush();
@@ -59,6 +70,7 @@ private:
     enum class Ink { unknown, yellow, green, red };
 
     Terminal& terminal_;
+    WordReader words_;
     std::string buffer_;
     Ink ink_ = Ink::unknown;
 };

@@ -12,6 +12,7 @@ namespace {
 constexpr int key_rules = 'r';
 constexpr int key_quit = 'p';
 constexpr int key_continue = 'o';
+constexpr int key_save = 'v';
 constexpr int key_no = 'n';
 constexpr int key_yes = 'y';
 
@@ -69,6 +70,9 @@ bool Game::dispatch() {
             return true;
         }
         // Neither: the key that answered the prompt goes through the rest.
+    }
+    if (input == key_save) {
+        recorder.save(console_, maze.arr);
     }
     struct MoveKey {
         int key;

@@ -6,6 +6,7 @@
 #include "console/console.hpp"
 #include "maze/maze.hpp"
 #include "maze/random.hpp"
+#include "record/save.hpp"
 
 namespace maze {
 
@@ -30,6 +31,7 @@ public:
     int go_over();
 
     Maze maze;
+    Recorder recorder;
     int x = 0;      // player row
     int y = 0;      // player column
     int input = 0;  // last key read
