@@ -1,7 +1,7 @@
 #include "console/words.hpp"
 
-#include <cctype>
 #include <string.h>
+#include <cctype>
 
 namespace maze {
 

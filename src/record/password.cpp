@@ -6,7 +6,9 @@
 
 namespace maze {
 
-bool init_password_hashing() { return sodium_init() >= 0; }
+bool init_password_hashing() {
+    return sodium_init() >= 0;
+}
 
 std::optional<std::string> password_digest(std::string_view password) {
     std::array<char, crypto_pwhash_STRBYTES> digest{};

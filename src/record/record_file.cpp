@@ -11,7 +11,9 @@ namespace maze {
 
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
+std::error_code last_error() {
+    return {errno, std::generic_category()};
+}
 
 // Writes all of text to fd, retrying short and interrupted writes.
 bool write_fully(int fd, std::string_view text) {

@@ -77,6 +77,48 @@ TEST(Terminal, KeysTypedBeforeRawModeAreKept) {
     EXPECT_EQ(terminal.read_byte(), 'w');
 }
 
+TEST(Terminal, WordsAreReadAsLinesInCanonicalModeAndLeaveTheKeysAlone) {
+    Pty pty;
+    Terminal terminal(pty.slave, pty.slave);
+    TerminalConsole console(terminal);
+    // Typed ahead, as fast typists do: the line's words, then a key.
+    ASSERT_EQ(::write(pty.master, "\n  alice  secret\nd", 19), 19);
+    EXPECT_EQ(console.read_word(Echo::shown), "alice");
+    EXPECT_EQ(console.read_word(Echo::hidden), "secret") << "the rest of the line waits for the next word";
+    const termios raw = pty.modes();
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0U) << "raw again after the entry";
+    EXPECT_EQ(console.read_key(), 'd');
+}
+
+TEST(Terminal, HiddenEntryTurnsEchoOff) {
+    Pty pty;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Terminal terminal(pty.slave, pty.slave);
+        TerminalConsole console(terminal);
+        const auto word = console.read_word(Echo::hidden);
+        ::_exit(word == "hush" ? 0 : 1);
+    }
+    // Wait until the child is in canonical mode without echo (it starts
+    // canonical with echo, as found), then type.
+    termios modes{};
+    for (int tries = 0; tries < 500; ++tries) {
+        modes = pty.modes();
+        if ((modes.c_lflag & ICANON) != 0 && (modes.c_lflag & ECHO) == 0) {
+            break;
+        }
+        ::usleep(10000);
+    }
+    EXPECT_NE(modes.c_lflag & ICANON, 0U);
+    EXPECT_EQ(modes.c_lflag & ECHO, 0U);
+    ASSERT_EQ(::write(pty.master, "hush\n", 5), 5);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(pty.drain().find("hush"), std::string::npos) << "the entry was echoed";
+}
+
 TEST(Terminal, EndOfInputAndHangUpEndTheReading) {
     std::array<int, 2> fds{};
     ASSERT_EQ(::pipe(fds.data()), 0);

@@ -5,6 +5,7 @@
 
 #include "console/memory_console.hpp"
 #include "play/game.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace maze {
 namespace {
@@ -42,7 +43,11 @@ std::string repeat(char key, int times) {
 }
 
 struct Fixture {
-    explicit Fixture(const std::string& keys) : console(keys), game(console, random) { game.maze.arr = corridor(); }
+    explicit Fixture(const std::string& keys) : console(keys), game(console, random) {
+        game.maze.arr = corridor();
+        game.recorder.file = scratch / "Record.txt";
+    }
+    testing::ScratchDir scratch;
     SeededRandom random{[] { return 0; }};
     MemoryConsole console;
     Game game;
@@ -94,7 +99,8 @@ TEST(CommandLoop, KeySequences) {
         {"o answered with another key", "ox", 0, 0, 0, 0, prompt, {}},
         {"o at the end of input ends without a count-down", "o", 0, 0, 0, 0, prompt, {}},
         {"upper-case letters are no commands", "RPOVWSADNYo", 0, 0, 0, 0, prompt, {}},
-        {"v changes nothing yet", "v", 0, 0, 0, 0, "", {}},
+        {"v starts the save", "v", 0, 0, 0, 0, "Please enter your username: <word>", {}},
+        {"o answered with v starts the save", "ov", 0, 0, 0, 0, prompt + "Please enter your username: <word>", {}},
         {"off the grid at the start", "wa", 0, 0, 0, 0, "", {}},
         {"into the wall below the start", "s", 0, 0, 0, 0, "", {}},
         {"into a wall after a step", "ds", 0, 1, 1, 0, "", {}},

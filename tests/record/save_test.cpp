@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console/memory_console.hpp"
+#include "play/game.hpp"
+#include "record/password.hpp"
+#include "record/record_file.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace maze {
+namespace {
+
+using testing::read_file;
+using testing::ScratchDir;
+
+const std::string success = "Save successful!\n";
+const std::string mismatch = "Save failed! Passwords do not match.\n";
+
+// A board with a passage along the top row; the rest is walls.
+Board top_passage() {
+    Board board;
+    for (auto& row : board) {
+        row.fill(WALL);
+    }
+    board[0].fill(OPEN);
+    board[0][0] = START;
+    board[24][49] = FINISH;
+    return board;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    EXPECT_EQ(start, text.size()) << "the record ends with a line end";
+    return lines;
+}
+
+class Saving : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(init_password_hashing()); }
+
+    // Plays input on the top-passage board with the record in the scratch
+    // directory.
+    void play(const std::string& input) {
+        console = std::make_unique<MemoryConsole>(input);
+        game = std::make_unique<Game>(*console, random);
+        game->maze.arr = top_passage();
+        game->recorder.file = record_path();
+        EXPECT_EQ(game->play(), 0);
+    }
+    std::filesystem::path record_path() const { return dir / "Record.txt"; }
+
+    // Checks the record holds name, a digest of password and the board as it
+    // was with the player in the top row at player_column.
+    void expect_record(const std::string& name, const std::string& password, int player_column) {
+        const std::vector<std::string> lines = lines_of(read_file(record_path()));
+        ASSERT_EQ(lines.size(), 3U);
+        EXPECT_EQ(lines[0], name);
+        EXPECT_EQ(lines[1].rfind("$argon2id$", 0), 0U) << lines[1];
+        EXPECT_TRUE(digest_matches(lines[1], password));
+        EXPECT_FALSE(digest_matches(lines[1], password + "x"));
+        Board board = top_passage();
+        if (player_column > 0) {
+            board[0][player_column] = PLAYER;
+        }
+        std::string snapshot;
+        for (const auto& row : board) {
+            snapshot.append(row.data(), row.size());
+        }
+        EXPECT_EQ(lines[2], snapshot);
+    }
+
+    ScratchDir dir;
+    SeededRandom random{[] { return 0; }};
+    std::unique_ptr<MemoryConsole> console;
+    std::unique_ptr<Game> game;
+};
+
+TEST_F(Saving, RecordHoldsNameDigestAndTheBoardWithThePlayer) {
+    play("ddvalice\ns3cret-pw\ns3cret-pw\n");
+    expect_record("alice", "s3cret-pw", 2);
+    const std::string snapshot = lines_of(read_file(record_path()))[2];
+    EXPECT_EQ(snapshot.substr(0, 4), "S+0+");
+    EXPECT_EQ(std::count(snapshot.begin(), snapshot.end(), PLAYER), 1);
+
+    struct stat status {};
+    ASSERT_EQ(::stat(record_path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600U);
+    EXPECT_EQ(game->recorder.what + "\n", read_file(record_path()));
+}
+
+TEST_F(Saving, OnTheStartTheSnapshotHasNoPlayerMarker) {
+    play("davbob\npw\npw\n");
+    const std::string snapshot = lines_of(read_file(record_path()))[2];
+    EXPECT_EQ(snapshot.substr(0, 3), "S++");
+    EXPECT_EQ(std::count(snapshot.begin(), snapshot.end(), PLAYER), 0);
+}
+
+TEST_F(Saving, Dialogues) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string before;  // the record file's text beforehand; "" for none
+        std::string user;    // the record expected afterwards; "" for the file as before
+        std::string password;
+        std::string results;  // the outcome lines written: successes first, then mismatches
+        int saved_at;         // the player's column at the last save
+        int column;           // the player's column at the end (keys after the dialogue still count)
+    };
+    const std::string old_record = "someone\n$argon2id$old\n" + std::string(1250, '*') + "\n";
+    const std::vector<Case> cases{
+        {"matching passwords", "valice\npw-one\npw-one\nd", "", "alice", "pw-one", success, 0, 1},
+        {"after o", "ovalice\npw-one\npw-one\n", "", "alice", "pw-one", success, 0, 0},
+        {"passwords differing in case", "valice\nPw-one\npw-one\nd", "", "", "", mismatch, 0, 1},
+        {"a failed confirmation keeps the old record", "valice\npw-one\npw-two\n", old_record, "", "", mismatch, 0, 0},
+        {"two saves keep the second", "valice\npw-one\npw-one\ndvbob\npw-two\npw-two\n", old_record, "bob", "pw-two",
+         success + success, 1, 1},
+        {"words on one line feed the next entries", "vcarol pw-three pw-three\nd", "", "carol", "pw-three", success, 0,
+         1},
+        {"words left over feed the next save", "vdan pw-four pw-four erin\ndvpw-five\npw-five\n", "", "erin", "pw-five",
+         success + success, 1, 1},
+        {"blank lines are skipped", "v\n  \nfrank\n\npw-six\n\t\npw-six\n", "", "frank", "pw-six", success, 0, 0},
+        {"end of input at the name", "v", old_record, "", "", "", 0, 0},
+        {"end of input at the password", "vgina\n", old_record, "", "", "", 0, 0},
+        {"end of input at the confirmation", "vgina\npw-seven\n", old_record, "", "", "", 0, 0},
+        {"end of input within the confirmation", "vgina\npw-seven\npw-sev", "", "", "", mismatch, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(record_path());
+        if (!c.before.empty()) {
+            ASSERT_FALSE(replace_file(record_path(), c.before));
+        }
+        play(c.input);
+
+        if (c.user.empty()) {
+            EXPECT_EQ(std::filesystem::exists(record_path()), !c.before.empty());
+            if (!c.before.empty()) {
+                EXPECT_EQ(read_file(record_path()), c.before);
+            }
+        } else {
+            expect_record(c.user, c.password, c.saved_at);
+        }
+        const std::string& log = console->log();
+        std::string outcomes;
+        for (const std::string& outcome : {success, mismatch}) {
+            for (std::size_t at = log.find(outcome); at != std::string::npos; at = log.find(outcome, at + 1)) {
+                outcomes += log.substr(at, outcome.size());
+            }
+        }
+        EXPECT_EQ(outcomes, c.results);
+        EXPECT_EQ(console->keys_left(), 0U) << "play went on to the end of input";
+        EXPECT_EQ(game->y, c.column);
+        for (std::size_t at = log.find("<hidden word>"); at != std::string::npos;
+             at = log.find("<hidden word>", at + 1)) {
+            EXPECT_EQ(log.compare(at, 14, "<hidden word>\n"), 0) << "nothing shown of a hidden entry";
+        }
+        EXPECT_TRUE(game->recorder.password.empty() && game->recorder.password2.empty()) << "passwords wiped";
+    }
+}
+
+TEST_F(Saving, PromptsComeBeforeTheirEntriesAndNamesAreEchoed) {
+    play("valice\npw-one\npw-one\n");
+    EXPECT_EQ(console->log(),
+              "Please enter your username: <word>alice\n"
+              "Please enter your password: <hidden word>\n"
+              "Please enter your password again: <hidden word>\n" +
+                  success);
+}
+
+TEST_F(Saving, AnUnwritableRecordIsReportedAndPlayGoesOn) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {"a directory in the way", [&] { std::filesystem::create_directory(record_path()); }, "Is a directory"},
+        {"a directory without write permission",
+         [&] {
+             std::filesystem::permissions(dir.path(),
+                                          std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+         },
+         "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.reason == "Permission denied" && ::geteuid() == 0) {
+            std::cout << "skipped: root writes anywhere\n";
+            continue;
+        }
+        c.prepare();
+        play("valice\npw-one\npw-one\nd");
+        EXPECT_NE(console->log().find("Save failed! Could not write Record.txt: " + c.reason + "\n"), std::string::npos)
+            << console->log();
+        EXPECT_EQ(console->log().find("Save successful!"), std::string::npos);
+        EXPECT_EQ(game->y, 1) << "play went on";
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            left.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(left, std::vector<std::string>(std::filesystem::exists(record_path()) ? 1 : 0, "Record.txt"))
+            << "no temporary file is left";
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(record_path());
+    }
+}
+
+}  // namespace
+}  // namespace maze
