@@ -85,8 +85,8 @@ def board_cells(coloured_screen):
     """Reads the board from a coloured capture: a list of rows of cells,
     'S', 'F', '0', 'green' or 'red'; each cell is two columns."""
     rows = []
+    colour = None  # the capture carries a colour over line ends
     for line in coloured_screen.split("\n"):
-        colour = None
         cells = []
         pending = []
         position = 0

@@ -31,7 +31,7 @@ class WalkToTheFinish(unittest.TestCase):
         cells = board_cells(coloured)
         self.assertEqual(len(cells), 25)
         self.assertEqual((cells[0][0], cells[24][49]), ("S", "F"))
-        self.assertNotIn("mixed", [cell for row in cells for cell in row])
+        self.assertLessEqual({cell for row in cells for cell in row}, {"S", "F", "green", "red"})
 
         keys = path_keys(cells)
         game.send(keys[:-1])
