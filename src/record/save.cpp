@@ -18,7 +18,9 @@ bool Recorder::ask(Console& console, const char* prompt, std::string& entry, Ech
     if (!word) {
         return false;
     }
-    entry = std::move(*word);
+    // Copied, then wiped: a moved short string would leave its bytes behind.
+    entry.assign(*word);
+    sodium_memzero(word->data(), word->size());
     return true;
 }
 
