@@ -68,20 +68,16 @@ std::optional<int> MemoryConsole::read_key() {
 }
 
 std::optional<std::string> MemoryConsole::read_line(Echo echo) {
-    if (keys_.empty()) {
-        return std::nullopt;
-    }
-    std::string line;
-    while (!keys_.empty()) {
-        const char byte = static_cast<char>(keys_.front());
-        keys_.pop_front();
-        if (byte == '\n') {
-            break;
+    std::optional<std::string> line = maze::read_line([this]() -> std::optional<unsigned char> {
+        if (keys_.empty()) {
+            return std::nullopt;
         }
-        line += byte;
-    }
-    if (echo == Echo::shown) {
-        log_ += line + "\n";
+        const auto byte = static_cast<unsigned char>(keys_.front());
+        keys_.pop_front();
+        return byte;
+    });
+    if (line && echo == Echo::shown) {
+        log_ += *line + "\n";
     }
     return line;
 }

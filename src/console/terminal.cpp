@@ -163,18 +163,7 @@ std::optional<unsigned char> Terminal::read_byte() {
 std::optional<std::string> Terminal::read_line() {
     // Byte by byte, so that nothing after the line is taken from the input
     // that later key reads share.
-    std::string line;
-    line.reserve(256);  // a typed secret is rarely copied by growing
-    while (const auto byte = read_byte()) {
-        if (*byte == '\n') {
-            return line;
-        }
-        line += static_cast<char>(*byte);
-    }
-    if (line.empty()) {
-        return std::nullopt;
-    }
-    return line;
+    return maze::read_line([this] { return read_byte(); });
 }
 
 void Terminal::save_title() {

@@ -10,6 +10,21 @@ void wipe(std::string& text) {
     text.clear();
 }
 
+std::optional<std::string> read_line(const std::function<std::optional<unsigned char>()>& next_byte) {
+    std::string line;
+    line.reserve(256);  // a typed secret is rarely copied by growing
+    while (const auto byte = next_byte()) {
+        if (*byte == '\n') {
+            return line;
+        }
+        line += static_cast<char>(*byte);
+    }
+    if (line.empty()) {
+        return std::nullopt;
+    }
+    return line;
+}
+
 WordReader::~WordReader() {
     for (std::string& word : pending_) {
         wipe(word);

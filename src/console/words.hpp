@@ -11,6 +11,10 @@ namespace maze {
 // does not linger in freed memory.
 void wipe(std::string& text);
 
+// Reads bytes up to a line end and returns the line without it; a last line
+// without a line end counts; nothing once the input has ended.
+std::optional<std::string> read_line(const std::function<std::optional<unsigned char>()>& next_byte);
+
 // Splits typed lines into words. Blank lines are skipped, and words after the
 // first on a line wait for the next reads.
 class WordReader {
