@@ -12,6 +12,13 @@ enum class Color { green, red };
 // Whether typed text shows on the screen while a word is entered.
 enum class Echo { shown, hidden };
 
+// A window size in character cells.
+struct WindowSize {
+    int columns = 0;
+    int rows = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+
 // Everything the game asks of the terminal. The game never touches a file
 // descriptor itself, so it runs just as well against an in-memory console.
 class Console {
@@ -40,6 +47,12 @@ public:
     virtual std::optional<std::string> read_word(Echo echo) = 0;
     // Blocks the game for this long.
     virtual void pause(std::chrono::milliseconds duration) = 0;
+    // The window's size; nothing when the output is not a terminal or its
+    // size is unknown.
+    virtual std::optional<WindowSize> window_size() = 0;
+    // Blocks until a key is pressed, which is taken, or the window changes
+    // size. True for a key (or end of input), false for a resize.
+    virtual bool wait_for_key_or_resize() = 0;
 
     void write_line(std::string_view text) {
         write(text);

@@ -58,24 +58,45 @@ void MemoryConsole::end_frame() {
     ++frames_;
 }
 
-std::optional<int> MemoryConsole::read_key() {
+void MemoryConsole::add_resize(WindowSize size) {
+    keys_.push_back(resize_mark);
+    sizes_.push_back(size);
+}
+
+void MemoryConsole::apply_resize() {
+    keys_.pop_front();
+    size_ = sizes_.front();
+    sizes_.pop_front();
+    log_ += "<resize " + std::to_string(size_->columns) + "x" + std::to_string(size_->rows) + ">";
+}
+
+std::optional<unsigned char> MemoryConsole::next_byte() {
+    while (!keys_.empty() && keys_.front() == resize_mark) {
+        apply_resize();
+    }
     if (keys_.empty()) {
         return std::nullopt;
     }
-    const int key = keys_.front();
+    const auto byte = static_cast<unsigned char>(keys_.front());
     keys_.pop_front();
-    return key;
+    return byte;
+}
+
+std::optional<int> MemoryConsole::read_key() {
+    return next_byte();
+}
+
+bool MemoryConsole::wait_for_key_or_resize() {
+    if (!keys_.empty() && keys_.front() == resize_mark) {
+        apply_resize();
+        return false;
+    }
+    next_byte();
+    return true;
 }
 
 std::optional<std::string> MemoryConsole::read_line(Echo echo) {
-    std::optional<std::string> line = maze::read_line([this]() -> std::optional<unsigned char> {
-        if (keys_.empty()) {
-            return std::nullopt;
-        }
-        const auto byte = static_cast<unsigned char>(keys_.front());
-        keys_.pop_front();
-        return byte;
-    });
+    std::optional<std::string> line = maze::read_line([this] { return next_byte(); });
     if (line && echo == Echo::shown) {
         log_ += *line + "\n";
     }

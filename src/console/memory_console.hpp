@@ -17,8 +17,9 @@ namespace maze {
 // byte, a word read takes whole lines. The log holds the text written with
 // these marks for the other operations: "<clear>", "<window>", "<green>" and
 // "<red>" (only where the colour changes), "<pause N>", "<word>" and
-// "<hidden word>" where a word read starts; the block glyph is "██" and a
-// line end "\n". A line read for a shown word is echoed into the log.
+// "<hidden word>" where a word read starts, "<resize CxR>" where the input
+// resizes the window; the block glyph is "██" and a line end "\n". A line
+// read for a shown word is echoed into the log.
 class MemoryConsole final : public Console {
 public:
     explicit MemoryConsole(std::string keys = {});
@@ -34,8 +35,15 @@ public:
     std::optional<int> read_key() override;
     std::optional<std::string> read_word(Echo echo) override;
     void pause(std::chrono::milliseconds duration) override;
+    std::optional<WindowSize> window_size() override { return size_; }
+    bool wait_for_key_or_resize() override;
 
     void add_keys(std::string_view keys);
+    // The window's size from now on; nothing (the start) means no terminal.
+    void set_window_size(std::optional<WindowSize> size) { size_ = size; }
+    // The window takes this size when the input reaches this point: a wait
+    // for a key or resize returns there, other reads pass over it.
+    void add_resize(WindowSize size);
     // Ends the input now, as Ctrl-D or a closed pipe would.
     void end_input() { keys_.clear(); }
 
@@ -48,9 +56,16 @@ public:
     std::size_t keys_left() const { return keys_.size(); }
 
 private:
+    static constexpr int resize_mark = -1;  // in keys_: take the next of sizes_
+
     std::optional<std::string> read_line(Echo echo);
+    // The next byte of input, applying the resizes met on the way.
+    std::optional<unsigned char> next_byte();
+    void apply_resize();
 
     std::deque<int> keys_;
+    std::deque<WindowSize> sizes_;
+    std::optional<WindowSize> size_;
     WordReader words_;
     std::string log_;
     std::size_t screen_start_ = 0;

@@ -1,11 +1,14 @@
 #include "console/terminal.hpp"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
 #include <thread>
 
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +32,18 @@ Restore restore_state;
 
 constexpr std::array<int, 4> ending_signals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 std::array<struct sigaction, ending_signals.size()> previous_actions{};
+
+// Signals that are only recorded, then acted on while the terminal waits.
+// They stay blocked otherwise, so that none slips in between a check and the
+// wait that follows it.
+constexpr std::array<int, 3> watched_signals{SIGTSTP, SIGWINCH, SIGCONT};
+std::array<struct sigaction, watched_signals.size()> previous_watched{};
+volatile std::sig_atomic_t stop_requested = 0;
+volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t continued = 0;
+sigset_t previous_mask;  // the signal mask found at start-up
+sigset_t wait_mask;      // the mask while waiting: the watched signals let through
+sigset_t blocked_watched;
 
 // Writes without allocating or touching errno-dependent state beyond retries;
 // safe to call from a signal handler.
@@ -72,6 +87,20 @@ void on_ending_signal(int signal_number) {
     ::raise(signal_number);
 }
 
+void on_watched_signal(int signal_number) {
+    switch (signal_number) {
+        case SIGTSTP:
+            stop_requested = 1;
+            break;
+        case SIGWINCH:
+            resized = 1;
+            break;
+        default:
+            continued = 1;
+            break;
+    }
+}
+
 void install_signal_handlers() {
     struct sigaction action {};
     action.sa_handler = on_ending_signal;
@@ -87,12 +116,46 @@ void install_signal_handlers() {
             ::sigaction(ending_signals[i], &action, nullptr);
         }
     }
+
+    stop_requested = 0;
+    resized = 0;
+    continued = 0;
+    struct sigaction record {};
+    record.sa_handler = on_watched_signal;
+    sigemptyset(&record.sa_mask);
+    sigemptyset(&blocked_watched);
+    for (std::size_t i = 0; i < watched_signals.size(); ++i) {
+        ::sigaction(watched_signals[i], nullptr, &previous_watched[i]);
+        if (previous_watched[i].sa_handler != SIG_IGN) {
+            ::sigaction(watched_signals[i], &record, nullptr);
+            sigaddset(&blocked_watched, watched_signals[i]);
+        }
+    }
+    ::sigprocmask(SIG_BLOCK, &blocked_watched, &previous_mask);
+    wait_mask = previous_mask;
+    for (const int signal_number : watched_signals) {
+        if (sigismember(&blocked_watched, signal_number) == 1) {
+            sigdelset(&wait_mask, signal_number);
+        }
+    }
 }
 
 void remove_signal_handlers() {
     for (std::size_t i = 0; i < ending_signals.size(); ++i) {
         ::sigaction(ending_signals[i], &previous_actions[i], nullptr);
     }
+    // Handlers first, then the mask: a watched signal still pending meets the
+    // action it would have met without us (a late Ctrl-Z still stops).
+    for (std::size_t i = 0; i < watched_signals.size(); ++i) {
+        ::sigaction(watched_signals[i], &previous_watched[i], nullptr);
+    }
+    ::sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+}
+
+timespec to_timespec(std::chrono::steady_clock::duration duration) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(duration - seconds);
+    return {static_cast<std::time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
 }
 
 }  // namespace
@@ -105,6 +168,7 @@ Terminal::Terminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
     restore_state.out_fd = out_fd;
     restore_state.have_modes = ::tcgetattr(in_fd, &restore_state.modes) == 0;
     restore_state.title_saved = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     restore_state.pending = 1;
     install_signal_handlers();
 
@@ -112,6 +176,7 @@ Terminal::Terminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
 }
 
 void Terminal::set_mode(Mode mode) {
+    mode_ = mode;
     if (!restore_state.have_modes) {
         return;
     }
@@ -143,9 +208,96 @@ bool Terminal::write_all(std::string_view bytes) {
     return write_fully(out_fd_, bytes.data(), bytes.size());
 }
 
+Terminal::Woken Terminal::wait(bool for_input, const timespec* timeout) {
+    pollfd input{in_fd_, POLLIN, 0};
+    const int ready = ::ppoll(for_input ? &input : nullptr, for_input ? 1 : 0, timeout, &wait_mask);
+    if (ready == 0) {
+        return Woken::timed_out;
+    }
+    if (ready < 0 && errno == EINTR) {
+        return take_signals();
+    }
+    // Input, a hang-up, or a failure that the read will report.
+    return Woken::ready;
+}
+
+Terminal::Woken Terminal::take_signals() {
+    bool resumed = false;
+    if (stop_requested != 0) {
+        stop_requested = 0;
+        suspend();
+        resumed = true;
+    }
+    if (continued != 0) {
+        // Stopped and continued by someone else (SIGSTOP, or reading from the
+        // background): the modes may have been changed meanwhile.
+        continued = 0;
+        set_mode(mode_);
+        resumed = true;
+    }
+    const bool was_resized = resized != 0;
+    resized = 0;
+    if (resumed) {
+        if (listener_) {
+            listener_(Event::resumed);
+        }
+        return Woken::resumed;
+    }
+    if (was_resized) {
+        if (listener_) {
+            listener_(Event::resized);
+        }
+        return Woken::resized;
+    }
+    return Woken::interrupted;
+}
+
+void Terminal::suspend() {
+    const bool had_title = restore_state.title_saved != 0;
+    restore_terminal();
+
+    // Stop as Ctrl-Z would have stopped us: the default action, let through.
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    ::sigaction(SIGTSTP, &stop, &ours);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    const auto stopped_at = std::chrono::steady_clock::now();
+    ::raise(SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stops here until continued
+    ::sigprocmask(SIG_BLOCK, &tstp, nullptr);
+    ::sigaction(SIGTSTP, &ours, nullptr);
+    stopped_for_ += std::chrono::steady_clock::now() - stopped_at;
+
+    // The SIGCONT that woke us is dealt with here, not a second time later.
+    sigset_t cont;
+    sigemptyset(&cont);
+    sigaddset(&cont, SIGCONT);
+    const timespec no_wait{};
+    while (::sigtimedwait(&cont, nullptr, &no_wait) > 0) {
+    }
+    continued = 0;
+
+    // The modes found now are the ones to leave behind: the user may have
+    // changed them with stty meanwhile.
+    restore_state.have_modes = ::tcgetattr(in_fd_, &restore_state.modes) == 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    restore_state.pending = 1;
+    set_mode(mode_);
+    if (had_title) {
+        save_title();
+    }
+}
+
 std::optional<unsigned char> Terminal::read_byte() {
     unsigned char byte = 0;
     while (!input_ended_) {
+        if (wait(true, nullptr) != Woken::ready) {
+            continue;
+        }
         const ssize_t got = ::read(in_fd_, &byte, 1);
         if (got == 1) {
             return byte;
@@ -160,6 +312,45 @@ std::optional<unsigned char> Terminal::read_byte() {
     return std::nullopt;
 }
 
+bool Terminal::wait_for_input_or_resize() {
+    while (!input_ended_) {
+        switch (wait(true, nullptr)) {
+            case Woken::ready:
+                return true;
+            case Woken::resized:
+            case Woken::resumed:
+                return false;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+void Terminal::sleep(std::chrono::milliseconds duration) {
+    const auto stopped_before = stopped_for_;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto deadline = start + duration + (stopped_for_ - stopped_before);
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return;
+        }
+        const timespec timeout = to_timespec(deadline - now);
+        if (wait(false, &timeout) == Woken::timed_out) {
+            return;
+        }
+    }
+}
+
+std::optional<WindowSize> Terminal::window_size() const {
+    winsize size{};
+    if (::isatty(out_fd_) == 0 || ::ioctl(out_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+        return std::nullopt;
+    }
+    return WindowSize{size.ws_col, size.ws_row};
+}
+
 std::optional<std::string> Terminal::read_line() {
     // Byte by byte, so that nothing after the line is taken from the input
     // that later key reads share.
@@ -172,9 +363,12 @@ void Terminal::save_title() {
     }
 }
 
-TerminalConsole::TerminalConsole(Terminal& terminal) : terminal_(terminal) {}
+TerminalConsole::TerminalConsole(Terminal& terminal) : terminal_(terminal) {
+    terminal_.set_listener([this](Terminal::Event event) { on_event(event); });
+}
 
 TerminalConsole::~TerminalConsole() {
+    terminal_.set_listener({});
     flush();
 }
 
@@ -185,15 +379,37 @@ void TerminalConsole::flush() {
     }
 }
 
+void TerminalConsole::put(std::string_view text) {
+    buffer_ += text;
+    screen_ += text;
+}
+
 void TerminalConsole::clear() {
-    buffer_ += ansi::cursor_home;
-    buffer_ += ansi::erase_display;
+    switch (ink_) {
+        case Ink::unknown:
+            screen_ = ansi::reset_colors;
+            break;
+        case Ink::yellow:
+            screen_ = ansi::yellow_on_black;
+            break;
+        case Ink::green:
+            screen_ = ansi::green_on_black;
+            break;
+        case Ink::red:
+            screen_ = ansi::red_on_black;
+            break;
+    }
+    put(ansi::cursor_home);
+    put(ansi::erase_display);
 }
 
 void TerminalConsole::set_up_window() {
     // Erasing with yellow on black in force paints the whole window.
     buffer_ += ansi::yellow_on_black;
     buffer_ += ansi::erase_display;
+    screen_ = ansi::yellow_on_black;
+    screen_ += ansi::cursor_home;
+    screen_ += ansi::erase_display;
     ink_ = Ink::yellow;
     // The old title is saved straight away, so that it is popped at the end
     // exactly when it was pushed.
@@ -202,28 +418,29 @@ void TerminalConsole::set_up_window() {
     buffer_ += ansi::set_title_start;
     buffer_ += "Maze Game";
     buffer_ += ansi::set_title_end;
+    titled_ = true;
 }
 
 void TerminalConsole::set_color(Color color) {
     const Ink wanted = color == Color::green ? Ink::green : Ink::red;
     if (ink_ != wanted) {
-        buffer_ += color == Color::green ? ansi::green_on_black : ansi::red_on_black;
+        put(color == Color::green ? ansi::green_on_black : ansi::red_on_black);
         ink_ = wanted;
     }
 }
 
 void TerminalConsole::write(std::string_view text) {
-    buffer_ += text;
+    put(text);
 }
 
 void TerminalConsole::block() {
     // The glyph is one column wide on a UTF-8 terminal; twice fills a cell.
-    buffer_ += ansi::full_block;
-    buffer_ += ansi::full_block;
+    put(ansi::full_block);
+    put(ansi::full_block);
 }
 
 void TerminalConsole::end_line() {
-    buffer_ += '\n';
+    put("\n");
 }
 
 void TerminalConsole::begin_frame() {
@@ -235,9 +452,34 @@ void TerminalConsole::end_frame() {
     flush();
 }
 
+void TerminalConsole::repaint() {
+    flush();
+    buffer_ += ansi::begin_synchronized;
+    buffer_ += screen_;
+    buffer_ += ansi::end_synchronized;
+    flush();
+}
+
+void TerminalConsole::on_event(Terminal::Event event) {
+    if (event == Terminal::Event::resumed) {
+        // Stopping put the title and colours back; take them again.
+        if (titled_) {
+            buffer_ += ansi::set_title_start;
+            buffer_ += "Maze Game";
+            buffer_ += ansi::set_title_end;
+        }
+        repaint();
+    } else if (repaint_on_resize_) {
+        repaint();
+    }
+}
+
 std::optional<int> TerminalConsole::read_key() {
     flush();
-    return terminal_.read_byte();
+    repaint_on_resize_ = true;
+    const auto key = terminal_.read_byte();
+    repaint_on_resize_ = false;
+    return key;
 }
 
 std::optional<std::string> TerminalConsole::read_word(Echo echo) {
@@ -246,14 +488,43 @@ std::optional<std::string> TerminalConsole::read_word(Echo echo) {
         return words_.next({});
     }
     terminal_.set_mode(echo == Echo::shown ? Terminal::Mode::line_echoed : Terminal::Mode::line_hidden);
-    auto word = words_.next([this] { return terminal_.read_line(); });
+    auto word = words_.next([this, echo] {
+        auto line = terminal_.read_line();
+        if (line && echo == Echo::shown) {
+            // The terminal echoed the line; the copy of the screen keeps its
+            // printable part, never control sequences that were typed.
+            for (const char c : *line) {
+                const auto byte = static_cast<unsigned char>(c);
+                if (byte >= 0x20 && byte != 0x7f) {
+                    screen_ += c;
+                }
+            }
+            screen_ += '\n';
+        }
+        return line;
+    });
     terminal_.set_mode(Terminal::Mode::raw);
     return word;
 }
 
 void TerminalConsole::pause(std::chrono::milliseconds duration) {
     flush();
-    std::this_thread::sleep_for(duration);
+    repaint_on_resize_ = true;
+    terminal_.sleep(duration);
+    repaint_on_resize_ = false;
+}
+
+std::optional<WindowSize> TerminalConsole::window_size() {
+    return terminal_.window_size();
+}
+
+bool TerminalConsole::wait_for_key_or_resize() {
+    flush();
+    if (!terminal_.wait_for_input_or_resize()) {
+        return false;
+    }
+    terminal_.read_byte();  // the key only answers the wait
+    return true;
 }
 
 }  // namespace maze

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <chrono>
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/console.hpp"
 #include "console/words.hpp"
@@ -13,8 +17,17 @@ namespace maze {
 // mode (when that is a terminal) and undoes every change it made, in reverse,
 // when destroyed or when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the game.
 // Input or output that is not a terminal is simply used as it is.
+//
+// Ctrl-Z (SIGTSTP), window resizes (SIGWINCH) and being continued (SIGCONT)
+// are only recorded by their handlers and acted on while the game waits for
+// input or time: a stop request puts the terminal back as it was found and
+// stops the process; once continued, the game's modes come back and the
+// listener hears of it so that the screen can be painted again.
 class Terminal {
 public:
+    enum class Event { resized, resumed };
+    using Listener = std::function<void(Event)>;
+
     Terminal(int in_fd, int out_fd);
     ~Terminal();
     Terminal(const Terminal&) = delete;
@@ -26,6 +39,15 @@ public:
     // Blocks for one byte; nothing at end of input or on a read error, and
     // for good after that.
     std::optional<unsigned char> read_byte();
+    // Blocks until input is ready (or has ended): true; or until the window
+    // is resized or the game resumed: false.
+    bool wait_for_input_or_resize();
+    // Blocks for this long; time spent stopped does not count.
+    void sleep(std::chrono::milliseconds duration);
+    // Hears of resizes and resumptions while the terminal waits.
+    void set_listener(Listener listener) { listener_ = std::move(listener); }
+    // The size of the output's window; nothing when that is not a terminal.
+    std::optional<WindowSize> window_size() const;
     // Blocks for one line, without its line end; nothing at end of input.
     std::optional<std::string> read_line();
 
@@ -37,9 +59,21 @@ public:
     void save_title();
 
 private:
+    enum class Woken { ready, timed_out, interrupted, resized, resumed };
+
+    // Waits for input (or only for the timeout, when for_input is false)
+    // with the recorded signals let through, and acts on them.
+    Woken wait(bool for_input, const timespec* timeout);
+    Woken take_signals();
+    // Restores the terminal, stops until continued, then takes it again.
+    void suspend();
+
     int in_fd_;
     int out_fd_;
     bool input_ended_ = false;
+    Mode mode_ = Mode::raw;
+    Listener listener_;
+    std::chrono::steady_clock::duration stopped_for_{};  // in total, while suspended
 };
 
 // The console operations as ECMA-48 / xterm sequences with UTF-8 text. Output
@@ -63,16 +97,31 @@ public:
     std::optional<int> read_key() override;
     std::optional<std::string> read_word(Echo echo) override;
     void pause(std::chrono::milliseconds duration) override;
+    std::optional<WindowSize> window_size() override;
+    bool wait_for_key_or_resize() override;
 
     void flush();
 
 private:
     enum class Ink { unknown, yellow, green, red };
 
+    // Adds text to the output and to the copy of the screen.
+    void put(std::string_view text);
+    void on_event(Terminal::Event event);
+    // Writes the screen again from its last clear, in one write.
+    void repaint();
+
     Terminal& terminal_;
     WordReader words_;
     std::string buffer_;
+    // Everything written since the last clear, starting with the colours in
+    // force then, so that the screen can be painted again at any time.
+    std::string screen_;
     Ink ink_ = Ink::unknown;
+    bool titled_ = false;
+    // Resizes repaint the screen while the game waits for a key or time, not
+    // while a word is typed (its echo would be lost) or a resize is awaited.
+    bool repaint_on_resize_ = false;
 };
 
 }  // namespace maze

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <string>
 
 namespace maze {
 
@@ -24,8 +25,25 @@ constexpr int resume_game = 2;  // go_over: draw the board again and go on
 Game::Game(Console& console, Random& random) : console_(console), random_(random) {}
 
 int Game::run() {
+    check_window();
     start_up();
     return play();
+}
+
+void Game::check_window() {
+    for (;;) {
+        const auto size = console_.window_size();
+        if (!size || (size->columns >= needed_columns && size->rows >= needed_rows)) {
+            return;
+        }
+        console_.clear();
+        console_.write("Please enlarge the window to " + std::to_string(needed_columns) + " x " +
+                       std::to_string(needed_rows) + " (it is " + std::to_string(size->columns) + " x " +
+                       std::to_string(size->rows) + ") or press a key to go on.");
+        if (console_.wait_for_key_or_resize()) {
+            return;
+        }
+    }
 }
 
 void Game::start_up() {
@@ -39,9 +57,13 @@ void Game::start_up() {
 }
 
 int Game::play() {
-    while (read_input() && dispatch()) {
+    while (step()) {
     }
     return 0;
+}
+
+bool Game::step() {
+    return read_input() && dispatch();
 }
 
 bool Game::read_input() {

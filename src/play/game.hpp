@@ -16,12 +16,18 @@ class Game {
 public:
     Game(Console& console, Random& random);
 
-    // The whole run: start-up, then play. Returns the exit status.
+    // The whole run: the window check, start-up, then play. Returns the exit
+    // status.
     int run();
+    // When the window is too small for the board and the prompts below it,
+    // says so and waits until it has been enlarged or a key is pressed.
+    void check_window();
     // Rules for three seconds, window set-up, a fresh maze, the first drawing.
     void start_up();
     // The command loop, until the game ends. Returns the exit status.
     int play();
+    // Reads one key and acts on it; false when the game ends.
+    bool step();
 
     // Writes the rules screen.
     void rule();
@@ -35,6 +41,9 @@ public:
     int x = 0;      // player row
     int y = 0;      // player column
     int input = 0;  // last key read
+
+    static constexpr int needed_columns = 2 * MAZE_SIZE;  // cells are two columns wide
+    static constexpr int needed_rows = MAZE_SIZE2 + 2;    // the board, a prompt and an answer
 
 private:
     enum class Step { blocked, moved, finished };

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <string>
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -163,6 +165,134 @@ TEST(Terminal, EndingSignalsRestoreTheTerminalAndStillEndTheProcess) {
         ASSERT_GE(out.size(), restore.size());
         EXPECT_EQ(out.substr(out.size() - restore.size()), restore);
     }
+}
+
+// Polls the pseudo-terminal's modes until they are raw again.
+bool became_raw(const Pty& pty) {
+    for (int tries = 0; tries < 500; ++tries) {
+        if ((pty.modes().c_lflag & ICANON) == 0) {
+            return true;
+        }
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// Reads from the master until text has arrived (or a few seconds passed).
+std::string read_until(const Pty& pty, const std::string& text) {
+    std::string out;
+    for (int tries = 0; tries < 500 && out.find(text) == std::string::npos; ++tries) {
+        out += pty.drain();
+        ::usleep(10000);
+    }
+    return out;
+}
+
+// The screen a child draws before waiting for keys, and how it is painted
+// again: the colours in force at its clear, then everything since.
+constexpr const char* child_screen = "\x1b[?2026h\x1b[33;40m\x1b[H\x1b[2Jboard\x1b[32;40mx\x1b[?2026l";
+
+void draw_child_screen(TerminalConsole& console) {
+    console.set_up_window();
+    console.clear();
+    console.write("board");
+    console.set_color(Color::green);
+    console.write("x");
+    console.flush();
+}
+
+TEST(Terminal, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
+    Pty pty;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A process group of its own, which its parent's keeps from being
+        // orphaned: the stop is then not discarded.
+        ::setpgid(0, 0);
+        bool kept = false;
+        {
+            Terminal terminal(pty.slave, pty.slave);
+            TerminalConsole console(terminal);
+            draw_child_screen(console);
+            const auto first = console.read_key();
+            const auto second = console.read_key();
+            kept = first == 'a' && second == 'b';
+        }
+        ::_exit(kept ? 0 : 1);
+    }
+    ASSERT_TRUE(became_raw(pty));
+    read_until(pty, "x");
+    ASSERT_EQ(::kill(child, SIGTSTP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original)) << "modes while stopped";
+    EXPECT_EQ(pty.drain(), "\x1b[0m\x1b[23;0t") << "colours and title put back before stopping";
+
+    // Typed while stopped, in the shell's canonical mode: kept for the game.
+    ASSERT_EQ(::write(pty.master, "ab", 2), 2);
+    ASSERT_EQ(::kill(child, SIGCONT), 0);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "pending keys lost";
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original));
+    const std::string resumed = std::string("\x1b[22;0t\x1b]0;Maze Game\x07") + child_screen + "\x1b[0m\x1b[23;0t";
+    const std::string out = pty.drain();
+    EXPECT_NE(out.find(resumed), std::string::npos) << testing::PrintToString(out);
+}
+
+TEST(Terminal, ResizeRepaintsWhileAKeyIsAwaitedAndEndsAWaitForRoom) {
+    Pty pty;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The pseudo-terminal becomes the child's controlling terminal, so
+        // that a size set on it signals the child.
+        ::setsid();
+        ::ioctl(pty.slave, TIOCSCTTY, 0);
+        Terminal terminal(pty.slave, pty.slave);
+        TerminalConsole console(terminal);
+        const bool resized = !console.wait_for_key_or_resize();
+        const auto size = console.window_size();
+        draw_child_screen(console);
+        const auto key = console.read_key();
+        ::_exit(resized && size == WindowSize{120, 40} && key == 'q' ? 0 : 1);
+    }
+    ASSERT_TRUE(became_raw(pty));
+    const auto set_size = [&pty](unsigned short columns, unsigned short rows) {
+        const winsize size{rows, columns, 0, 0};
+        ASSERT_EQ(::ioctl(pty.master, TIOCSWINSZ, &size), 0);
+    };
+    set_size(120, 40);
+    std::string out = read_until(pty, "x");
+    set_size(100, 30);
+    out = read_until(pty, "x\x1b[?2026l");
+    EXPECT_EQ(out, child_screen) << "one repaint, in one piece";
+    ASSERT_EQ(::write(pty.master, "q", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(Terminal, SleepOutlastsSignalsAndTheSizeIsOnlyATerminalsOwn) {
+    Pty pty;
+    const winsize size{24, 80, 0, 0};
+    ASSERT_EQ(::ioctl(pty.master, TIOCSWINSZ, &size), 0);
+    {
+        Terminal terminal(pty.slave, pty.slave);
+        EXPECT_EQ(terminal.window_size(), (WindowSize{80, 24}));
+        ::raise(SIGWINCH);  // held until the sleep lets it through
+        const auto start = std::chrono::steady_clock::now();
+        terminal.sleep(std::chrono::milliseconds(200));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    }
+    std::array<int, 2> fds{};
+    ASSERT_EQ(::pipe(fds.data()), 0);
+    {
+        Terminal piped(fds[0], fds[1]);
+        EXPECT_EQ(piped.window_size(), std::nullopt);
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 }  // namespace

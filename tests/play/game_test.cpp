@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,50 @@ TEST(StartUp, RulesPauseWindowGenerationAndFirstDrawing) {
     EXPECT_EQ(game.maze.arr[24][49], FINISH);
     EXPECT_EQ(game.x, 0);
     EXPECT_EQ(game.y, 0);
+}
+
+std::string size_note(int columns, int rows) {
+    return "<clear>Please enlarge the window to 100 x 27 (it is " + std::to_string(columns) + " x " +
+           std::to_string(rows) + ") or press a key to go on.";
+}
+
+TEST(StartUp, SmallWindowNoteWaitsForRoomOrOneKey) {
+    struct Case {
+        const char* name;
+        std::optional<WindowSize> size;
+        std::vector<WindowSize> resizes;  // while the note waits
+        std::string keys;
+        std::string before_rules;  // the log up to the rules
+        bool save_asked;           // the key after the note reached the game
+    };
+    const std::vector<Case> cases{
+        {"not a terminal", std::nullopt, {}, "v", "", true},
+        {"just large enough", WindowSize{100, 27}, {}, "v", "", true},
+        {"one column short", WindowSize{99, 27}, {}, "pv", size_note(99, 27), true},
+        {"one row short", WindowSize{100, 26}, {}, "pv", size_note(100, 26), true},
+        {"enlarged in two steps",
+         WindowSize{80, 24},
+         {{90, 25}, {120, 40}},
+         "v",
+         size_note(80, 24) + "<resize 90x25>" + size_note(90, 25) + "<resize 120x40>",
+         true},
+        {"end of input goes on", WindowSize{80, 24}, {}, "", size_note(80, 24), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryConsole console;
+        console.set_window_size(c.size);
+        for (const WindowSize& size : c.resizes) {
+            console.add_resize(size);
+        }
+        console.add_keys(c.keys);
+        SeededRandom random([] { return 7; });
+        Game game(console, random);
+        EXPECT_EQ(game.run(), 0);
+        EXPECT_EQ(console.log().rfind(c.before_rules + "<clear>   Game Rules\n", 0), 0U) << console.log();
+        EXPECT_EQ(console.log().find("Please enter your username: ") != std::string::npos, c.save_asked);
+        EXPECT_EQ(console.frames(), 1);
+    }
 }
 
 }  // namespace
