@@ -16,14 +16,20 @@ SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
 
 class Game:
-    def __init__(self, binary, columns=120, rows=40):
+    def __init__(self, binary, columns=120, rows=40, job_control=False):
         self.dir = tempfile.mkdtemp(prefix="maze-e2e-")
         self.socket = "maze-e2e-%d-%d" % (os.getpid(), id(self))
+        game = shlex.quote(binary)
+        if job_control:
+            # Ctrl-Z hands the terminal back to the shell, which records the
+            # modes, says so, and resumes the game with fg after a line.
+            game = ("set -m; %s; stty -g > stopped; echo the game is stopped; read -r _; fg"
+                    % game)
         script = (
             # The trap keeps the shell alive when Ctrl-C ends the game.
             "trap : INT; printf '\\033]2;before the game\\007'; stty -g > before; "
             "%s; echo $? > status; stty -g > after; exec sleep 600"
-            % shlex.quote(binary)
+            % game
         )
         self._tmux("new-session", "-d", "-x", str(columns), "-y", str(rows),
                    "-c", self.dir, "bash", "--norc", "--noprofile", "-c", script)
@@ -69,8 +75,11 @@ class Game:
             if time.monotonic() > deadline:
                 raise AssertionError("the game did not end; screen:\n" + self.screen())
             time.sleep(0.05)
-        in_dir = lambda name: read(os.path.join(self.dir, name)).strip()
-        return int(in_dir("status")), in_dir("before"), in_dir("after")
+        return int(self.file("status")), self.file("before"), self.file("after")
+
+    def file(self, name):
+        """What the shell wrote to a file of the game's directory."""
+        return read(os.path.join(self.dir, name)).strip()
 
 
 def read(path):

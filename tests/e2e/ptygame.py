@@ -1,0 +1,121 @@
+"""Drives the real maze binary on a pseudo-terminal of our own, byte by byte.
+
+Unlike the tmux harness this sees every byte the game writes, with the time
+it arrived, and sets the window size itself (TIOCSWINSZ), so the game gets
+SIGWINCH as it would from a terminal emulator.
+"""
+
+import fcntl
+import os
+import pty
+import select
+import struct
+import termios
+import time
+
+BEGIN_FRAME = b"\x1b[?2026h"
+END_FRAME = b"\x1b[?2026l"
+
+
+class PtyGame:
+    def __init__(self, binary, columns=120, rows=40, cwd=None):
+        pid, fd = pty.fork()
+        if pid == 0:  # the child: the pseudo-terminal is its controlling terminal
+            try:
+                set_size(0, columns, rows)
+                if cwd:
+                    os.chdir(cwd)
+                os.execv(binary, [binary])
+            finally:
+                os._exit(127)
+        self.pid = pid
+        self.fd = fd
+        self.output = bytearray()
+        self.status = None
+        self.rusage = None
+
+    def close(self):
+        if self.status is None:
+            try:
+                os.kill(self.pid, 9)
+            except ProcessLookupError:
+                pass
+            self.wait(timeout=5)
+        os.close(self.fd)
+
+    def resize(self, columns, rows):
+        set_size(self.fd, columns, rows)
+
+    def send(self, data):
+        os.write(self.fd, data.encode() if isinstance(data, str) else data)
+
+    def read_some(self, timeout):
+        """Reads what is there within timeout; returns (bytes, arrival time)."""
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            return b"", None
+        try:
+            chunk = os.read(self.fd, 65536)
+        except OSError:  # EIO: the game has closed the terminal
+            chunk = b""
+        now = time.perf_counter()
+        if not chunk:
+            raise EOFError("the game has ended")
+        self.output += chunk
+        return chunk, now
+
+    def read_until(self, text, start=None, timeout=15.0):
+        """Reads until text appears in the output after offset start (by
+        default, the output so far); returns the offset just past it."""
+        text = text.encode() if isinstance(text, str) else text
+        start = len(self.output) if start is None else start
+        deadline = time.monotonic() + timeout
+        while True:
+            found = self.output.find(text, start)
+            if found >= 0:
+                return found + len(text)
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise AssertionError("timed out waiting for %r; last output: %r" % (text, bytes(self.output[-300:])))
+            try:
+                self.read_some(remaining)
+            except EOFError:
+                raise AssertionError("the game ended before %r appeared; last output: %r"
+                                     % (text, bytes(self.output[-300:])))
+
+    def wait(self, timeout=15.0):
+        """Waits for the game to end, reading its output meanwhile; returns
+        the exit status (negative: ended by that signal)."""
+        deadline = time.monotonic() + timeout
+        while self.status is None:
+            pid, status, rusage = os.wait4(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                self.status = os.waitstatus_to_exitcode(status)
+                self.rusage = rusage
+                break
+            if time.monotonic() > deadline:
+                raise AssertionError("the game did not end")
+            try:
+                self.read_some(0.05)
+            except EOFError:
+                time.sleep(0.01)
+        return self.status
+
+
+def set_size(fd, columns, rows):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+
+def frames(output):
+    """The board drawings in output, each without its frame brackets."""
+    found = []
+    position = 0
+    while True:
+        begin = output.find(BEGIN_FRAME, position)
+        if begin < 0:
+            return found
+        end = output.find(END_FRAME, begin)
+        if end < 0:
+            return found
+        found.append(bytes(output[begin + len(BEGIN_FRAME):end]))
+        position = end + len(END_FRAME)
