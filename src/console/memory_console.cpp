@@ -15,6 +15,9 @@ void MemoryConsole::add_keys(std::string_view keys) {
 }
 
 void MemoryConsole::clear() {
+    if (forget_) {
+        log_.clear();
+    }
     log_ += "<clear>";
     screen_start_ = log_.size();
 }

@@ -39,6 +39,9 @@ public:
     bool wait_for_key_or_resize() override;
 
     void add_keys(std::string_view keys);
+    // Keeps only what was logged since the last clear, so that long runs
+    // (fuzzing) do not pile up every drawing.
+    void forget_before_clears() { forget_ = true; }
     // The window's size from now on; nothing (the start) means no terminal.
     void set_window_size(std::optional<WindowSize> size) { size_ = size; }
     // The window takes this size when the input reaches this point: a wait
@@ -73,6 +76,7 @@ private:
     std::vector<std::chrono::milliseconds> pauses_;
     int frames_ = 0;
     bool in_frame_ = false;
+    bool forget_ = false;
 };
 
 }  // namespace maze

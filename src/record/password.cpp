@@ -10,10 +10,17 @@ bool init_password_hashing() {
     return sodium_init() >= 0;
 }
 
-std::optional<std::string> password_digest(std::string_view password) {
+HashCost interactive_cost() {
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+HashCost least_cost() {
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+std::optional<std::string> password_digest(std::string_view password, HashCost cost) {
     std::array<char, crypto_pwhash_STRBYTES> digest{};
-    if (crypto_pwhash_str(digest.data(), password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+    if (crypto_pwhash_str(digest.data(), password.data(), password.size(), cost.operations, cost.memory) != 0) {
         return std::nullopt;
     }
     return std::string(digest.data());

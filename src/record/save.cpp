@@ -45,7 +45,7 @@ void Recorder::save(Console& console, const Board& board) {
         console.write_line("Save failed! Passwords do not match.");
         return;
     }
-    const std::optional<std::string> digest = password_digest(password);
+    const std::optional<std::string> digest = password_digest(password, cost);
     wipe_passwords();
     if (!digest) {
         console.write_line("Save failed! Could not compute the password digest.");

@@ -5,6 +5,7 @@
 
 #include "console/console.hpp"
 #include "maze/board.hpp"
+#include "record/password.hpp"
 
 namespace maze {
 
@@ -18,6 +19,7 @@ struct Recorder {
     std::string password2;  // the confirmation, wiped likewise
     int ssaa = 0;           // 1 when the two password entries were equal
     std::string what;       // the text of the latest record written
+    HashCost cost = interactive_cost();
 
     // Runs the dialogue at the cursor, below whatever the screen shows.
     void save(Console& console, const Board& board);

@@ -1,0 +1,166 @@
+// libFuzzer target: a whole game on one fixed board, driven through the
+// in-memory console with the fuzzer's bytes as keys and typed words, saves
+// included. After every key it checks what must always hold; a broken rule
+// aborts with a message, which the fuzzer reports with the input.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "console/memory_console.hpp"
+#include "play/game.hpp"
+#include "record/password.hpp"
+
+namespace {
+
+using namespace maze;
+
+constexpr std::int64_t board_second = 1765800000;  // fixes the board
+
+[[noreturn]] void broken(const char* rule, std::string_view detail = {}) {
+    std::fprintf(stderr, "broken: %s %.*s\n", rule, static_cast<int>(detail.size()), detail.data());
+    std::abort();
+}
+
+#define MUST(condition, ...)                               \
+    do {                                                   \
+        if (!(condition)) {                                \
+            broken(#condition __VA_OPT__(, ) __VA_ARGS__); \
+        }                                                  \
+    } while (false)
+
+// A directory of our own for the record, removed at exit.
+struct ScratchDir {
+    ScratchDir() {
+        // A memory file system where there is one: saves need not wait for a disk.
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "maze-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            broken("a scratch directory can be made");
+        }
+        path = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+bool ends_with(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+std::string cells_of(const Board& board) {
+    std::string cells;
+    for (const auto& row : board) {
+        cells.append(row.data(), row.size());
+    }
+    return cells;
+}
+
+// Walls, 'S' and 'F' as generated; open cells open or the one marker, which
+// is where the player stands (none while on the start).
+void check_board(const Game& game, const Board& generated, bool finished, int last_x, int last_y) {
+    MUST(game.x >= 0 && game.x < MAZE_SIZE2 && game.y >= 0 && game.y < MAZE_SIZE);
+    int markers = 0;
+    for (int r = 0; r < MAZE_SIZE2; ++r) {
+        for (int c = 0; c < MAZE_SIZE; ++c) {
+            const char now = game.maze.arr[r][c];
+            const char was = generated[r][c];
+            if (was == OPEN) {
+                MUST(now == OPEN || now == PLAYER);
+                markers += now == PLAYER ? 1 : 0;
+            } else {
+                MUST(now == was, "wall, start or finish changed");
+            }
+        }
+    }
+    MUST(markers <= 1);
+    // On the finish the marker stays where the last step started.
+    const int mx = finished ? last_x : game.x;
+    const int my = finished ? last_y : game.y;
+    if (generated[mx][my] == START) {
+        MUST(markers == 0);
+    } else {
+        MUST(markers == 1 && game.maze.arr[mx][my] == PLAYER);
+    }
+}
+
+void check_record(const Game& game) {
+    std::ifstream file(game.recorder.file, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    MUST(text.str() == game.recorder.what + "\n", "the file holds the record written");
+    std::string name;
+    std::string digest;
+    std::string board;
+    std::string rest;
+    std::getline(text.seekg(0), name);
+    std::getline(text, digest);
+    std::getline(text, board);
+    MUST(!std::getline(text, rest), "three lines");
+    MUST(name == game.recorder.name && !name.empty());
+    MUST(digest.rfind("$argon2id$", 0) == 0);
+    MUST(board == cells_of(game.maze.arr), "the record's board is the board");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (!init_password_hashing()) {
+        broken("the hashing library starts");
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const ScratchDir scratch;
+    const std::string input(reinterpret_cast<const char*>(data), size);
+
+    MemoryConsole console(input);
+    console.forget_before_clears();
+    SeededRandom random([] { return board_second; });
+    Game game(console, random);
+    game.recorder.file = scratch.path / "Record.txt";
+    game.recorder.cost = least_cost();
+    std::filesystem::remove(game.recorder.file);
+    game.start_up();
+    const Board generated = game.maze.arr;
+    MUST(generated[0][0] == START && generated[MAZE_SIZE2 - 1][MAZE_SIZE - 1] == FINISH);
+
+    std::string saved = game.recorder.what;
+    for (;;) {
+        const std::size_t start = size - console.keys_left();
+        const int last_x = game.x;
+        const int last_y = game.y;
+        const bool going = game.step();
+        const std::string_view taken = std::string_view(input).substr(start, size - console.keys_left() - start);
+        const bool finished = game.x == MAZE_SIZE2 - 1 && game.y == MAZE_SIZE - 1;
+        MUST(!finished || !going, "reaching the finish ends the game");
+        check_board(game, generated, finished, last_x, last_y);
+        if (game.recorder.what != saved) {
+            saved = game.recorder.what;
+            check_record(game);
+        }
+        if (!going) {
+            const std::string& log = console.log();
+            const bool quit = taken == "p";
+            const bool declined = taken == "on" && ends_with(log, "     1\n<pause 1000>");
+            const bool won = finished && ends_with(log, "#####################\n<pause 5000>");
+            const bool input_ended = console.keys_left() == 0;
+            MUST(quit || declined || won || input_ended,
+                 "the game ends only by p, o and n, the finish or the input's end");
+            break;
+        }
+    }
+    return 0;
+}
