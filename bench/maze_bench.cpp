@@ -1,5 +1,6 @@
-// Speed of generating one maze and of building one board drawing, and the
-// size of that drawing against the smallest one with the same colour runs.
+// Speed of generating one maze and of building one board drawing, the size
+// of that drawing against the smallest one with the same colour runs, and
+// the time of one save's password digest.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 
 #include "console/terminal.hpp"
 #include "play/game.hpp"
+#include "record/password.hpp"
 
 namespace {
 
@@ -102,6 +104,18 @@ void drawing(benchmark::State& state) {
     state.counters["size_ratio"] = static_cast<double>(size) / static_cast<double>(ideal);
 }
 BENCHMARK(drawing);
+
+void save_digest(benchmark::State& state) {
+    if (!maze::init_password_hashing()) {
+        state.SkipWithError("the hashing library cannot be used");
+        return;
+    }
+    for (auto _ : state) {
+        auto digest = maze::password_digest("correct horse");
+        benchmark::DoNotOptimize(digest);
+    }
+}
+BENCHMARK(save_digest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -373,15 +373,23 @@ TerminalConsole::~TerminalConsole() {
 }
 
 void TerminalConsole::flush() {
+    take_screen();
     if (!buffer_.empty()) {
         terminal_.write_all(buffer_);
         buffer_.clear();
     }
+    screen_from_ = 0;
 }
 
-void TerminalConsole::put(std::string_view text) {
-    buffer_ += text;
-    screen_ += text;
+void TerminalConsole::take_screen() {
+    screen_.append(buffer_, screen_from_);
+    screen_from_ = buffer_.size();
+}
+
+void TerminalConsole::control(std::string_view sequence) {
+    take_screen();
+    buffer_ += sequence;
+    screen_from_ = buffer_.size();
 }
 
 void TerminalConsole::clear() {
@@ -399,14 +407,15 @@ void TerminalConsole::clear() {
             screen_ = ansi::red_on_black;
             break;
     }
-    put(ansi::cursor_home);
-    put(ansi::erase_display);
+    screen_from_ = buffer_.size();  // what came before is no longer on the screen
+    buffer_ += ansi::cursor_home;
+    buffer_ += ansi::erase_display;
 }
 
 void TerminalConsole::set_up_window() {
     // Erasing with yellow on black in force paints the whole window.
-    buffer_ += ansi::yellow_on_black;
-    buffer_ += ansi::erase_display;
+    control(ansi::yellow_on_black);
+    control(ansi::erase_display);
     screen_ = ansi::yellow_on_black;
     screen_ += ansi::cursor_home;
     screen_ += ansi::erase_display;
@@ -415,58 +424,60 @@ void TerminalConsole::set_up_window() {
     // exactly when it was pushed.
     flush();
     terminal_.save_title();
-    buffer_ += ansi::set_title_start;
-    buffer_ += "Maze Game";
-    buffer_ += ansi::set_title_end;
+    control(ansi::set_title_start);
+    control("Maze Game");
+    control(ansi::set_title_end);
     titled_ = true;
 }
 
 void TerminalConsole::set_color(Color color) {
     const Ink wanted = color == Color::green ? Ink::green : Ink::red;
     if (ink_ != wanted) {
-        put(color == Color::green ? ansi::green_on_black : ansi::red_on_black);
+        buffer_ += color == Color::green ? ansi::green_on_black : ansi::red_on_black;
         ink_ = wanted;
     }
 }
 
 void TerminalConsole::write(std::string_view text) {
-    put(text);
+    buffer_ += text;
 }
 
 void TerminalConsole::block() {
     // The glyph is one column wide on a UTF-8 terminal; twice fills a cell.
-    put(ansi::full_block);
-    put(ansi::full_block);
+    buffer_ += ansi::full_block;
+    buffer_ += ansi::full_block;
 }
 
 void TerminalConsole::end_line() {
-    put("\n");
+    buffer_ += '\n';
 }
 
 void TerminalConsole::begin_frame() {
-    buffer_ += ansi::begin_synchronized;
+    control(ansi::begin_synchronized);
 }
 
 void TerminalConsole::end_frame() {
-    buffer_ += ansi::end_synchronized;
+    control(ansi::end_synchronized);
     flush();
 }
 
 void TerminalConsole::repaint() {
     flush();
-    buffer_ += ansi::begin_synchronized;
-    buffer_ += screen_;
-    buffer_ += ansi::end_synchronized;
-    flush();
+    std::string frame;
+    frame.reserve(ansi::begin_synchronized.size() + screen_.size() + ansi::end_synchronized.size());
+    frame += ansi::begin_synchronized;
+    frame += screen_;
+    frame += ansi::end_synchronized;
+    terminal_.write_all(frame);
 }
 
 void TerminalConsole::on_event(Terminal::Event event) {
     if (event == Terminal::Event::resumed) {
         // Stopping put the title and colours back; take them again.
         if (titled_) {
-            buffer_ += ansi::set_title_start;
-            buffer_ += "Maze Game";
-            buffer_ += ansi::set_title_end;
+            control(ansi::set_title_start);
+            control("Maze Game");
+            control(ansi::set_title_end);
         }
         repaint();
     } else if (repaint_on_resize_) {

@@ -105,8 +105,11 @@ public:
 private:
     enum class Ink { unknown, yellow, green, red };
 
-    // Adds text to the output and to the copy of the screen.
-    void put(std::string_view text);
+    // Copies what was written since the last copy into the copy of the
+    // screen.
+    void take_screen();
+    // Adds a sequence to the output that is not part of the screen's copy.
+    void control(std::string_view sequence);
     void on_event(Terminal::Event event);
     // Writes the screen again from its last clear, in one write.
     void repaint();
@@ -115,8 +118,11 @@ private:
     WordReader words_;
     std::string buffer_;
     // Everything written since the last clear, starting with the colours in
-    // force then, so that the screen can be painted again at any time.
+    // force then, so that the screen can be painted again at any time. It is
+    // copied from the output in bulk: screen_from_ is where in buffer_ the
+    // part not yet copied starts.
     std::string screen_;
+    std::size_t screen_from_ = 0;
     Ink ink_ = Ink::unknown;
     bool titled_ = false;
     // Resizes repaint the screen while the game waits for a key or time, not

@@ -19,6 +19,7 @@ END_FRAME = b"\x1b[?2026l"
 
 class PtyGame:
     def __init__(self, binary, columns=120, rows=40, cwd=None):
+        binary = os.path.abspath(binary)
         pid, fd = pty.fork()
         if pid == 0:  # the child: the pseudo-terminal is its controlling terminal
             try:
