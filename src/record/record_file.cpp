@@ -55,7 +55,10 @@ std::string record_text(std::string_view name, std::string_view digest, const Bo
 
 std::error_code replace_file(const std::filesystem::path& path, std::string_view text) {
     const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
-    std::string temporary = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string hidden_name = ".";
+    hidden_name += path.filename().string();
+    hidden_name += ".XXXXXX";
+    std::string temporary = (directory / hidden_name).string();
     // mkstemp creates the file with mode 0600.
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
