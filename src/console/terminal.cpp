@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
-#include <thread>
 
 #include <poll.h>
 #include <sys/ioctl.h>
