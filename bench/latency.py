@@ -16,18 +16,17 @@ import statistics
 import sys
 import tempfile
 import time
-from collections import deque
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from harness import path_keys  # noqa: E402
 from ptygame import PtyGame, BEGIN_FRAME, END_FRAME  # noqa: E402
 
 TOKENS = re.compile(rb"\x1b\[[0-9;]*m|\xe2\x96\x88\xe2\x96\x88|[SF0] ")
-MOVES = {"d": (0, 1), "s": (1, 0), "a": (0, -1), "w": (-1, 0)}
 BACK = {"d": "a", "a": "d", "s": "w", "w": "s"}
 
 
 def cells_of(frame):
-    """The board of one drawing: rows of 'S', 'F', '0', 'open' or 'wall'."""
+    """The board of one drawing: rows of 'S', 'F', '0', 'green' or 'red'."""
     rows = []
     colour = None
     for line in frame.split(b"\n"):
@@ -36,30 +35,12 @@ def cells_of(frame):
             if token.startswith(b"\x1b"):
                 colour = token
             elif token.startswith(b"\xe2"):
-                cells.append("wall" if colour.startswith(b"\x1b[31") else "open")
+                cells.append("red" if colour.startswith(b"\x1b[31") else "green")
             else:
                 cells.append(token[:1].decode())
         if len(cells) == 50:
             rows.append(cells)
     return rows
-
-
-def way_to_finish(cells):
-    came = {(0, 0): None}
-    queue = deque([(0, 0)])
-    while queue:
-        r, c = queue.popleft()
-        for key, (dr, dc) in MOVES.items():
-            cell = (r + dr, c + dc)
-            if 0 <= cell[0] < 25 and 0 <= cell[1] < 50 and cell not in came and cells[cell[0]][cell[1]] != "wall":
-                came[cell] = ((r, c), key)
-                queue.append(cell)
-    keys = []
-    cell = (24, 49)
-    while came[cell] is not None:
-        cell, key = came[cell]
-        keys.append(key)
-    return "".join(reversed(keys))
 
 
 def write_calls(pid):
@@ -96,7 +77,7 @@ def start(binary, directory):
 def measure_moves(binary, count):
     with tempfile.TemporaryDirectory() as directory:
         game, cells = start(binary, directory)
-        forth = way_to_finish(cells)[:-1]  # stop next to 'F'
+        forth = path_keys(cells)[:-1]  # stop next to 'F'
         back = "".join(BACK[key] for key in reversed(forth))
         walk = ""
         while len(walk) < count:

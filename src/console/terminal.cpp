@@ -391,21 +391,21 @@ void TerminalConsole::control(std::string_view sequence) {
     screen_from_ = buffer_.size();
 }
 
-void TerminalConsole::clear() {
-    switch (ink_) {
-        case Ink::unknown:
-            screen_ = ansi::reset_colors;
-            break;
+std::string_view TerminalConsole::sequence_for(Ink ink) {
+    switch (ink) {
         case Ink::yellow:
-            screen_ = ansi::yellow_on_black;
-            break;
+            return ansi::yellow_on_black;
         case Ink::green:
-            screen_ = ansi::green_on_black;
-            break;
+            return ansi::green_on_black;
         case Ink::red:
-            screen_ = ansi::red_on_black;
-            break;
+            return ansi::red_on_black;
+        default:
+            return ansi::reset_colors;  // the terminal's own, as before the window was set up
     }
+}
+
+void TerminalConsole::clear() {
+    screen_ = sequence_for(ink_);
     screen_from_ = buffer_.size();  // what came before is no longer on the screen
     buffer_ += ansi::cursor_home;
     buffer_ += ansi::erase_display;
@@ -423,16 +423,20 @@ void TerminalConsole::set_up_window() {
     // exactly when it was pushed.
     flush();
     terminal_.save_title();
+    titled_ = true;
+    set_title();
+}
+
+void TerminalConsole::set_title() {
     control(ansi::set_title_start);
     control("Maze Game");
     control(ansi::set_title_end);
-    titled_ = true;
 }
 
 void TerminalConsole::set_color(Color color) {
     const Ink wanted = color == Color::green ? Ink::green : Ink::red;
     if (ink_ != wanted) {
-        buffer_ += color == Color::green ? ansi::green_on_black : ansi::red_on_black;
+        buffer_ += sequence_for(wanted);
         ink_ = wanted;
     }
 }
@@ -474,9 +478,7 @@ void TerminalConsole::on_event(Terminal::Event event) {
     if (event == Terminal::Event::resumed) {
         // Stopping put the title and colours back; take them again.
         if (titled_) {
-            control(ansi::set_title_start);
-            control("Maze Game");
-            control(ansi::set_title_end);
+            set_title();
         }
         repaint();
     } else if (repaint_on_resize_) {

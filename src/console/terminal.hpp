@@ -110,6 +110,9 @@ private:
     void take_screen();
     // Adds a sequence to the output that is not part of the screen's copy.
     void control(std::string_view sequence);
+    static std::string_view sequence_for(Ink ink);
+    // Titles the window "Maze Game".
+    void set_title();
     void on_event(Terminal::Event event);
     // Writes the screen again from its last clear, in one write.
     void repaint();
