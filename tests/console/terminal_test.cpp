@@ -52,6 +52,22 @@ struct Pty {
     termios original{};
 };
 
+// Polls the pseudo-terminal's modes (for a few seconds at most) until wanted
+// holds; returns the modes last read.
+template <typename Wanted>
+termios await_modes(const Pty& pty, Wanted wanted) {
+    termios modes = pty.modes();
+    for (int tries = 0; tries < 500 && !wanted(modes); ++tries) {
+        ::usleep(10000);
+        modes = pty.modes();
+    }
+    return modes;
+}
+
+bool is_raw(const termios& modes) {
+    return (modes.c_lflag & ICANON) == 0;
+}
+
 bool same_modes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
            std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
@@ -104,14 +120,8 @@ TEST(Terminal, HiddenEntryTurnsEchoOff) {
     }
     // Wait until the child is in canonical mode without echo (it starts
     // canonical with echo, as found), then type.
-    termios modes{};
-    for (int tries = 0; tries < 500; ++tries) {
-        modes = pty.modes();
-        if ((modes.c_lflag & ICANON) != 0 && (modes.c_lflag & ECHO) == 0) {
-            break;
-        }
-        ::usleep(10000);
-    }
+    const termios modes =
+        await_modes(pty, [](const termios& m) { return (m.c_lflag & ICANON) != 0 && (m.c_lflag & ECHO) == 0; });
     EXPECT_NE(modes.c_lflag & ICANON, 0U);
     EXPECT_EQ(modes.c_lflag & ECHO, 0U);
     ASSERT_EQ(::write(pty.master, "hush\n", 5), 5);
@@ -167,17 +177,6 @@ TEST(Terminal, EndingSignalsRestoreTheTerminalAndStillEndTheProcess) {
     }
 }
 
-// Polls the pseudo-terminal's modes until they are raw again.
-bool became_raw(const Pty& pty) {
-    for (int tries = 0; tries < 500; ++tries) {
-        if ((pty.modes().c_lflag & ICANON) == 0) {
-            return true;
-        }
-        ::usleep(10000);
-    }
-    return false;
-}
-
 // Reads from the master until text has arrived (or a few seconds passed).
 std::string read_until(const Pty& pty, const std::string& text) {
     std::string out;
@@ -220,7 +219,7 @@ TEST(Terminal, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
         }
         ::_exit(kept ? 0 : 1);
     }
-    ASSERT_TRUE(became_raw(pty));
+    ASSERT_TRUE(is_raw(await_modes(pty, is_raw)));
     read_until(pty, "x");
     ASSERT_EQ(::kill(child, SIGTSTP), 0);
     int status = 0;
@@ -257,7 +256,7 @@ TEST(Terminal, ResizeRepaintsWhileAKeyIsAwaitedAndEndsAWaitForRoom) {
         const auto key = console.read_key();
         ::_exit(resized && size == WindowSize{120, 40} && key == 'q' ? 0 : 1);
     }
-    ASSERT_TRUE(became_raw(pty));
+    ASSERT_TRUE(is_raw(await_modes(pty, is_raw)));
     const auto set_size = [&pty](unsigned short columns, unsigned short rows) {
         const winsize size{rows, columns, 0, 0};
         ASSERT_EQ(::ioctl(pty.master, TIOCSWINSZ, &size), 0);

@@ -33,7 +33,6 @@ class PtyGame:
         self.fd = fd
         self.output = bytearray()
         self.status = None
-        self.rusage = None
 
     def close(self):
         if self.status is None:
@@ -89,10 +88,9 @@ class PtyGame:
         the exit status (negative: ended by that signal)."""
         deadline = time.monotonic() + timeout
         while self.status is None:
-            pid, status, rusage = os.wait4(self.pid, os.WNOHANG)
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid == self.pid:
                 self.status = os.waitstatus_to_exitcode(status)
-                self.rusage = rusage
                 break
             if time.monotonic() > deadline:
                 raise AssertionError("the game did not end")

@@ -55,10 +55,6 @@ struct ScratchDir {
     std::filesystem::path path;
 };
 
-bool ends_with(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 std::string cells_of(const Board& board) {
     std::string cells;
     for (const auto& row : board) {
@@ -152,10 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check_record(game);
         }
         if (!going) {
-            const std::string& log = console.log();
+            const std::string_view log = console.log();
             const bool quit = taken == "p";
-            const bool declined = taken == "on" && ends_with(log, "     1\n<pause 1000>");
-            const bool won = finished && ends_with(log, "#####################\n<pause 5000>");
+            const bool declined = taken == "on" && log.ends_with("     1\n<pause 1000>");
+            const bool won = finished && log.ends_with("#####################\n<pause 5000>");
             const bool input_ended = console.keys_left() == 0;
             MUST(quit || declined || won || input_ended,
                  "the game ends only by p, o and n, the finish or the input's end");
