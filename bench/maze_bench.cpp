@@ -1,15 +1,13 @@
-// Speed of generating one maze and of building one board drawing, the size
-// of that drawing against the smallest one with the same colour runs, and
-// the time of one save's password digest.
+// Speed of generating one maze, of one step's drawing (the whole board drawn
+// into the window's model and the change sent) and of a full paint, with
+// their sizes, and the time of one save's password digest.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "console/terminal.hpp"
+#include "console/terminal_console.hpp"
+#include "console/tty.hpp"
 #include "play/game.hpp"
 #include "record/password.hpp"
 
@@ -43,67 +41,62 @@ maze::Board sample_board() {
     return maze.arr;
 }
 
-// Bytes of one drawing, taken from a pipe.
-std::string drawing_bytes(const maze::Board& board) {
-    std::array<int, 2> fds{};
-    if (::pipe(fds.data()) != 0) {
-        return {};
+// A terminal that takes every write and counts its bytes.
+class CountingTty final : public maze::Tty {
+public:
+    bool write_all(std::string_view bytes) override {
+        written += bytes.size();
+        ++writes;
+        return true;
     }
-    {
-        maze::Terminal terminal(fds[0], fds[1]);
-        maze::TerminalConsole console(terminal);
+    std::optional<unsigned char> read_byte() override { return std::nullopt; }
+    bool input_within(std::chrono::milliseconds) override { return true; }
+    bool wait_for_input_or_resize() override { return true; }
+    void sleep(std::chrono::milliseconds) override {}
+    std::optional<maze::WindowSize> window_size() const override { return maze::WindowSize{120, 40}; }
+    std::optional<std::string> read_line() override { return std::nullopt; }
+    void set_mode(Mode) override {}
+    void save_title() override {}
+    void resume() const { notify(Event::resumed); }
+
+    std::size_t written = 0;
+    std::size_t writes = 0;
+};
+
+// One step: the whole board drawn into the model, and the change sent.
+void drawing_step(benchmark::State& state) {
+    maze::Board board = sample_board();
+    CountingTty tty;
+    maze::TerminalConsole console(tty);
+    draw_rows(console, rows_of(board));
+    const std::size_t before = tty.written;
+    std::int64_t steps = 0;
+    for (auto _ : state) {
+        // The marker goes one cell right and back again.
+        const bool right = steps % 2 == 0;
+        board[0][1] = right ? maze::OPEN : maze::PLAYER;
+        board[0][2] = right ? maze::PLAYER : maze::OPEN;
         draw_rows(console, rows_of(board));
+        ++steps;
     }
-    ::close(fds[1]);
-    std::string bytes;
-    std::array<char, 4096> chunk{};
-    ssize_t got = 0;
-    while ((got = ::read(fds[0], chunk.data(), chunk.size())) > 0) {
-        bytes.append(chunk.data(), static_cast<std::size_t>(got));
-    }
-    ::close(fds[0]);
-    return bytes.substr(0, bytes.size() - std::string_view("\x1b[0m").size());
+    state.counters["bytes_per_step"] = static_cast<double>(tty.written - before) / static_cast<double>(steps);
 }
+BENCHMARK(drawing_step);
 
-// The same drawing with exactly one colour sequence per run of one colour.
-std::size_t one_sequence_per_run(const maze::Board& board) {
-    const std::size_t frame = std::string_view("\x1b[?2026h\x1b[H\x1b[2J\x1b[?2026l").size();
-    const std::size_t sequence = std::string_view("\x1b[32;40m").size();
-    std::size_t size = frame;
-    char last_colour = 0;
-    for (const auto& row : board) {
-        for (const char cell : row) {
-            const char colour = cell == maze::WALL ? 'r' : 'g';
-            size += cell == maze::WALL || cell == maze::OPEN ? 6 : 2;
-            if (colour != last_colour) {
-                size += sequence;
-                last_colour = colour;
-            }
-        }
-        size += 1;
+// The whole window painted afresh, as after a resume.
+void full_paint(benchmark::State& state) {
+    CountingTty tty;
+    maze::TerminalConsole console(tty);
+    draw_rows(console, rows_of(sample_board()));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::size_t before = tty.written;
+        tty.resume();
+        bytes = tty.written - before;
     }
-    return size;
+    state.counters["bytes"] = static_cast<double>(bytes);
 }
-
-void drawing(benchmark::State& state) {
-    const maze::Board board = sample_board();
-    const auto rows = rows_of(board);
-    const int null_fd = ::open("/dev/null", O_WRONLY);
-    {
-        maze::Terminal terminal(null_fd, null_fd);
-        maze::TerminalConsole console(terminal);
-        for (auto _ : state) {
-            draw_rows(console, rows);
-        }
-    }
-    ::close(null_fd);
-    const std::size_t size = drawing_bytes(board).size();
-    const std::size_t ideal = one_sequence_per_run(board);
-    state.counters["bytes"] = static_cast<double>(size);
-    state.counters["bytes_one_seq_per_run"] = static_cast<double>(ideal);
-    state.counters["size_ratio"] = static_cast<double>(size) / static_cast<double>(ideal);
-}
-BENCHMARK(drawing);
+BENCHMARK(full_paint);
 
 void save_digest(benchmark::State& state) {
     if (!maze::init_password_hashing()) {

@@ -2,7 +2,8 @@
 
 #include <unistd.h>
 
-#include "console/terminal.hpp"
+#include "console/terminal_console.hpp"
+#include "console/tty_posix.hpp"
 #include "maze/random.hpp"
 #include "play/game.hpp"
 #include "record/password.hpp"
@@ -12,8 +13,8 @@ int main() {
         std::fputs("maze: the password hashing library cannot be used\n", stderr);
         return 1;
     }
-    maze::Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
-    maze::TerminalConsole console(terminal);
+    maze::PosixTty tty(STDIN_FILENO, STDOUT_FILENO);
+    maze::TerminalConsole console(tty);
     maze::SeededRandom random;
     maze::Game game(console, random);
     return game.run();

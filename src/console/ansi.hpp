@@ -7,16 +7,24 @@ namespace maze::ansi {
 
 inline constexpr std::string_view cursor_home = "\x1b[H";              // CUP: cursor to the top left
 inline constexpr std::string_view erase_display = "\x1b[2J";           // ED 2: erase the whole display
+inline constexpr std::string_view erase_line_right = "\x1b[K";         // EL 0: erase to the end of the line
+inline constexpr std::string_view plain_colors = "\x1b[0m";            // SGR 0: the terminal's own colours
 inline constexpr std::string_view yellow_on_black = "\x1b[33;40m";     // SGR yellow text, black background
 inline constexpr std::string_view green_on_black = "\x1b[32;40m";      // SGR green text, black background
 inline constexpr std::string_view red_on_black = "\x1b[31;40m";        // SGR red text, black background
-inline constexpr std::string_view reset_colors = "\x1b[0m";            // SGR 0: default colours
 inline constexpr std::string_view push_title = "\x1b[22;0t";           // XTWINOPS: save icon and window title
 inline constexpr std::string_view pop_title = "\x1b[23;0t";            // XTWINOPS: restore the saved title
 inline constexpr std::string_view set_title_start = "\x1b]0;";         // OSC 0: set icon and window title...
 inline constexpr std::string_view set_title_end = "\x07";              // ...ended by BEL
 inline constexpr std::string_view begin_synchronized = "\x1b[?2026h";  // hold screen updates until...
-inline constexpr std::string_view end_synchronized = "\x1b[?2026l";    // ...this, so a frame never flickers
+inline constexpr std::string_view end_synchronized = "\x1b[?2026l";    // ...this, so a frame never tears
+inline constexpr std::string_view cancel = "\x18";                     // CAN: abandon a sequence cut short
 inline constexpr std::string_view full_block = "\u2588";               // U+2588 FULL BLOCK in UTF-8
+
+// Puts the terminal's colours and updates back however a write was cut
+// short: CAN ends an escape sequence or title string in progress (and a
+// partial UTF-8 character with it), then a synchronized update is ended and
+// the colours reset.
+inline constexpr std::string_view end_of_output = "\x18\x1b[?2026l\x1b[0m";
 
 }  // namespace maze::ansi

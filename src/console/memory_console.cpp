@@ -86,15 +86,28 @@ std::optional<unsigned char> MemoryConsole::next_byte() {
 }
 
 std::optional<int> MemoryConsole::read_key() {
-    return next_byte();
+    while (decoded_.empty()) {
+        const auto byte = next_byte();
+        if (!byte) {
+            decoder_.time_out(decoded_);
+            if (decoded_.empty()) {
+                return std::nullopt;
+            }
+            break;
+        }
+        decoder_.feed(*byte, decoded_);
+    }
+    const int key = decoded_.front();
+    decoded_.pop_front();
+    return key;
 }
 
 bool MemoryConsole::wait_for_key_or_resize() {
-    if (!keys_.empty() && keys_.front() == resize_mark) {
+    if (decoded_.empty() && !keys_.empty() && keys_.front() == resize_mark) {
         apply_resize();
         return false;
     }
-    next_byte();
+    read_key();
     return true;
 }
 

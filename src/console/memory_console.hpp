@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/keys.hpp"
 #include "console/words.hpp"
 
 namespace maze {
@@ -13,8 +14,9 @@ namespace maze {
 // A console that plays scripted input and records what the game does, for
 // tests, benchmarks and fuzzing. Nothing blocks: pauses are only recorded.
 //
-// The input is one stream of bytes, as from a terminal: a key read takes one
-// byte, a word read takes whole lines. The log holds the text written with
+// The input is one stream of bytes, as from a terminal: a key read takes the
+// bytes of one key (decoded as on a terminal, an escape sequence unfinished
+// at the end of the input ending there), a word read takes whole lines. The log holds the text written with
 // these marks for the other operations: "<clear>", "<window>", "<green>" and
 // "<red>" (only where the colour changes), "<pause N>", "<word>" and
 // "<hidden word>" where a word read starts, "<resize CxR>" where the input
@@ -67,6 +69,8 @@ private:
     void apply_resize();
 
     std::deque<int> keys_;
+    KeyDecoder decoder_;
+    std::deque<int> decoded_;  // keys decoded and not yet read
     std::deque<WindowSize> sizes_;
     std::optional<WindowSize> size_;
     WordReader words_;

@@ -12,7 +12,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "console/terminal.hpp"
+#include "console/ansi.hpp"
+#include "console/terminal_console.hpp"
+#include "console/tty_posix.hpp"
 
 namespace maze {
 namespace {
@@ -64,6 +66,10 @@ termios await_modes(const Pty& pty, Wanted wanted) {
     return modes;
 }
 
+// What every way out writes last: any sequence cut short is ended, then the
+// colours and the title are put back.
+const std::string restored = std::string(ansi::end_of_output) + std::string(ansi::pop_title);
+
 bool is_raw(const termios& modes) {
     return (modes.c_lflag & ICANON) == 0;
 }
@@ -73,10 +79,10 @@ bool same_modes(const termios& a, const termios& b) {
            std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
-TEST(Terminal, RawWhileAliveAndAsFoundAfterwards) {
+TEST(PosixTty, RawWhileAliveAndAsFoundAfterwards) {
     Pty pty;
     {
-        Terminal terminal(pty.slave, pty.slave);
+        PosixTty terminal(pty.slave, pty.slave);
         const termios raw = pty.modes();
         EXPECT_EQ(raw.c_lflag & ICANON, 0U);
         EXPECT_EQ(raw.c_lflag & ECHO, 0U);
@@ -87,17 +93,17 @@ TEST(Terminal, RawWhileAliveAndAsFoundAfterwards) {
     EXPECT_TRUE(same_modes(pty.modes(), pty.original));
 }
 
-TEST(Terminal, KeysTypedBeforeRawModeAreKept) {
+TEST(PosixTty, KeysTypedBeforeRawModeAreKept) {
     Pty pty;
     ASSERT_EQ(::write(pty.master, "dw", 2), 2);
-    Terminal terminal(pty.slave, pty.slave);
+    PosixTty terminal(pty.slave, pty.slave);
     EXPECT_EQ(terminal.read_byte(), 'd');
     EXPECT_EQ(terminal.read_byte(), 'w');
 }
 
-TEST(Terminal, WordsAreReadAsLinesInCanonicalModeAndLeaveTheKeysAlone) {
+TEST(PosixTty, WordsAreReadAsLinesInCanonicalModeAndLeaveTheKeysAlone) {
     Pty pty;
-    Terminal terminal(pty.slave, pty.slave);
+    PosixTty terminal(pty.slave, pty.slave);
     TerminalConsole console(terminal);
     // Typed ahead, as fast typists do: the line's words, then a key.
     ASSERT_EQ(::write(pty.master, "\n  alice  secret\nd", 19), 19);
@@ -108,12 +114,12 @@ TEST(Terminal, WordsAreReadAsLinesInCanonicalModeAndLeaveTheKeysAlone) {
     EXPECT_EQ(console.read_key(), 'd');
 }
 
-TEST(Terminal, HiddenEntryTurnsEchoOff) {
+TEST(PosixTty, HiddenEntryTurnsEchoOff) {
     Pty pty;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        Terminal terminal(pty.slave, pty.slave);
+        PosixTty terminal(pty.slave, pty.slave);
         TerminalConsole console(terminal);
         const auto word = console.read_word(Echo::hidden);
         ::_exit(word == "hush" ? 0 : 1);
@@ -131,13 +137,13 @@ TEST(Terminal, HiddenEntryTurnsEchoOff) {
     EXPECT_EQ(pty.drain().find("hush"), std::string::npos) << "the entry was echoed";
 }
 
-TEST(Terminal, EndOfInputAndHangUpEndTheReading) {
+TEST(PosixTty, EndOfInputAndHangUpEndTheReading) {
     std::array<int, 2> fds{};
     ASSERT_EQ(::pipe(fds.data()), 0);
     ASSERT_EQ(::write(fds[1], "a", 1), 1);
     ::close(fds[1]);
     {
-        Terminal terminal(fds[0], STDERR_FILENO);
+        PosixTty terminal(fds[0], STDERR_FILENO);
         EXPECT_EQ(terminal.read_byte(), 'a');
         EXPECT_EQ(terminal.read_byte(), std::nullopt);
         EXPECT_EQ(terminal.read_byte(), std::nullopt);
@@ -145,20 +151,20 @@ TEST(Terminal, EndOfInputAndHangUpEndTheReading) {
     ::close(fds[0]);
 
     Pty pty;
-    Terminal terminal(pty.slave, pty.slave);
+    PosixTty terminal(pty.slave, pty.slave);
     ::close(pty.master);
     pty.master = ::open("/dev/null", O_RDONLY);
     EXPECT_EQ(terminal.read_byte(), std::nullopt);
 }
 
-TEST(Terminal, EndingSignalsRestoreTheTerminalAndStillEndTheProcess) {
+TEST(PosixTty, EndingSignalsRestoreTheTerminalAndStillEndTheProcess) {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(signal_number);
         Pty pty;
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            Terminal terminal(pty.slave, pty.slave);
+            PosixTty terminal(pty.slave, pty.slave);
             TerminalConsole console(terminal);
             console.set_up_window();
             console.flush();
@@ -171,9 +177,8 @@ TEST(Terminal, EndingSignalsRestoreTheTerminalAndStillEndTheProcess) {
         EXPECT_EQ(WTERMSIG(status), signal_number);
         EXPECT_TRUE(same_modes(pty.modes(), pty.original));
         const std::string out = pty.drain();
-        const std::string restore = "\x1b[0m\x1b[23;0t";
-        ASSERT_GE(out.size(), restore.size());
-        EXPECT_EQ(out.substr(out.size() - restore.size()), restore);
+        ASSERT_GE(out.size(), restored.size());
+        EXPECT_EQ(out.substr(out.size() - restored.size()), restored);
     }
 }
 
@@ -200,7 +205,7 @@ void draw_child_screen(TerminalConsole& console) {
     console.flush();
 }
 
-TEST(Terminal, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
+TEST(PosixTty, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
     Pty pty;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -210,7 +215,7 @@ TEST(Terminal, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
         ::setpgid(0, 0);
         bool kept = false;
         {
-            Terminal terminal(pty.slave, pty.slave);
+            PosixTty terminal(pty.slave, pty.slave);
             TerminalConsole console(terminal);
             draw_child_screen(console);
             const auto first = console.read_key();
@@ -226,7 +231,7 @@ TEST(Terminal, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
     ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
     ASSERT_TRUE(WIFSTOPPED(status));
     EXPECT_TRUE(same_modes(pty.modes(), pty.original)) << "modes while stopped";
-    EXPECT_EQ(pty.drain(), "\x1b[0m\x1b[23;0t") << "colours and title put back before stopping";
+    EXPECT_EQ(pty.drain(), restored) << "colours and title put back before stopping";
 
     // Typed while stopped, in the shell's canonical mode: kept for the game.
     ASSERT_EQ(::write(pty.master, "ab", 2), 2);
@@ -234,12 +239,12 @@ TEST(Terminal, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "pending keys lost";
     EXPECT_TRUE(same_modes(pty.modes(), pty.original));
-    const std::string resumed = std::string("\x1b[22;0t\x1b]0;Maze Game\x07") + child_screen + "\x1b[0m\x1b[23;0t";
+    const std::string resumed = std::string("\x1b[22;0t\x1b]0;Maze Game\x07") + child_screen + restored;
     const std::string out = pty.drain();
     EXPECT_NE(out.find(resumed), std::string::npos) << testing::PrintToString(out);
 }
 
-TEST(Terminal, ResizeRepaintsWhileAKeyIsAwaitedAndEndsAWaitForRoom) {
+TEST(PosixTty, ResizeRepaintsWhileAKeyIsAwaitedAndEndsAWaitForRoom) {
     Pty pty;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -248,7 +253,7 @@ TEST(Terminal, ResizeRepaintsWhileAKeyIsAwaitedAndEndsAWaitForRoom) {
         // that a size set on it signals the child.
         ::setsid();
         ::ioctl(pty.slave, TIOCSCTTY, 0);
-        Terminal terminal(pty.slave, pty.slave);
+        PosixTty terminal(pty.slave, pty.slave);
         TerminalConsole console(terminal);
         const bool resized = !console.wait_for_key_or_resize();
         const auto size = console.window_size();
@@ -272,12 +277,12 @@ TEST(Terminal, ResizeRepaintsWhileAKeyIsAwaitedAndEndsAWaitForRoom) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST(Terminal, SleepOutlastsSignalsAndTheSizeIsOnlyATerminalsOwn) {
+TEST(PosixTty, SleepOutlastsSignalsAndTheSizeIsOnlyATerminalsOwn) {
     Pty pty;
     const winsize size{24, 80, 0, 0};
     ASSERT_EQ(::ioctl(pty.master, TIOCSWINSZ, &size), 0);
     {
-        Terminal terminal(pty.slave, pty.slave);
+        PosixTty terminal(pty.slave, pty.slave);
         EXPECT_EQ(terminal.window_size(), (WindowSize{80, 24}));
         ::raise(SIGWINCH);  // held until the sleep lets it through
         const auto start = std::chrono::steady_clock::now();
@@ -287,7 +292,7 @@ TEST(Terminal, SleepOutlastsSignalsAndTheSizeIsOnlyATerminalsOwn) {
     std::array<int, 2> fds{};
     ASSERT_EQ(::pipe(fds.data()), 0);
     {
-        Terminal piped(fds[0], fds[1]);
+        PosixTty piped(fds[0], fds[1]);
         EXPECT_EQ(piped.window_size(), std::nullopt);
     }
     ::close(fds[0]);

@@ -1,4 +1,4 @@
-#include "console/terminal.hpp"
+#include "console/tty_posix.hpp"
 
 #include <array>
 #include <atomic>
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "console/ansi.hpp"
+#include "console/words.hpp"
 
 namespace maze {
 
@@ -71,7 +72,7 @@ void restore_terminal() {
     if (restore_state.have_modes) {
         ::tcsetattr(restore_state.in_fd, TCSANOW, &restore_state.modes);
     }
-    write_fully(restore_state.out_fd, ansi::reset_colors.data(), ansi::reset_colors.size());
+    write_fully(restore_state.out_fd, ansi::end_of_output.data(), ansi::end_of_output.size());
     if (restore_state.title_saved != 0) {
         write_fully(restore_state.out_fd, ansi::pop_title.data(), ansi::pop_title.size());
         restore_state.title_saved = 0;
@@ -159,9 +160,9 @@ timespec to_timespec(std::chrono::steady_clock::duration duration) {
 
 }  // namespace
 
-Terminal::Terminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+PosixTty::PosixTty(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
     if (restore_state.pending != 0) {
-        throw std::logic_error("only one Terminal at a time");
+        throw std::logic_error("only one terminal at a time");
     }
     restore_state.in_fd = in_fd;
     restore_state.out_fd = out_fd;
@@ -174,7 +175,7 @@ Terminal::Terminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
     set_mode(Mode::raw);
 }
 
-void Terminal::set_mode(Mode mode) {
+void PosixTty::set_mode(Mode mode) {
     mode_ = mode;
     if (!restore_state.have_modes) {
         return;
@@ -198,16 +199,16 @@ void Terminal::set_mode(Mode mode) {
     ::tcsetattr(in_fd_, TCSANOW, &modes);
 }
 
-Terminal::~Terminal() {
+PosixTty::~PosixTty() {
     restore_terminal();
     remove_signal_handlers();
 }
 
-bool Terminal::write_all(std::string_view bytes) {
+bool PosixTty::write_all(std::string_view bytes) {
     return write_fully(out_fd_, bytes.data(), bytes.size());
 }
 
-Terminal::Woken Terminal::wait(bool for_input, const timespec* timeout) {
+PosixTty::Woken PosixTty::wait(bool for_input, const timespec* timeout) {
     pollfd input{in_fd_, POLLIN, 0};
     const int ready = ::ppoll(for_input ? &input : nullptr, for_input ? 1 : 0, timeout, &wait_mask);
     if (ready == 0) {
@@ -220,7 +221,7 @@ Terminal::Woken Terminal::wait(bool for_input, const timespec* timeout) {
     return Woken::ready;
 }
 
-Terminal::Woken Terminal::take_signals() {
+PosixTty::Woken PosixTty::take_signals() {
     bool resumed = false;
     if (stop_requested != 0) {
         stop_requested = 0;
@@ -237,21 +238,17 @@ Terminal::Woken Terminal::take_signals() {
     const bool was_resized = resized != 0;
     resized = 0;
     if (resumed) {
-        if (listener_) {
-            listener_(Event::resumed);
-        }
+        notify(Event::resumed);
         return Woken::resumed;
     }
     if (was_resized) {
-        if (listener_) {
-            listener_(Event::resized);
-        }
+        notify(Event::resized);
         return Woken::resized;
     }
     return Woken::interrupted;
 }
 
-void Terminal::suspend() {
+void PosixTty::suspend() {
     const bool had_title = restore_state.title_saved != 0;
     restore_terminal();
 
@@ -291,7 +288,7 @@ void Terminal::suspend() {
     }
 }
 
-std::optional<unsigned char> Terminal::read_byte() {
+std::optional<unsigned char> PosixTty::read_byte() {
     unsigned char byte = 0;
     while (!input_ended_) {
         if (wait(true, nullptr) != Woken::ready) {
@@ -311,7 +308,7 @@ std::optional<unsigned char> Terminal::read_byte() {
     return std::nullopt;
 }
 
-bool Terminal::wait_for_input_or_resize() {
+bool PosixTty::wait_for_input_or_resize() {
     while (!input_ended_) {
         switch (wait(true, nullptr)) {
             case Woken::ready:
@@ -326,23 +323,30 @@ bool Terminal::wait_for_input_or_resize() {
     return true;
 }
 
-void Terminal::sleep(std::chrono::milliseconds duration) {
+bool PosixTty::wait_until(std::chrono::steady_clock::time_point deadline, bool for_input) {
     const auto stopped_before = stopped_for_;
-    const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        const auto deadline = start + duration + (stopped_for_ - stopped_before);
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
-            return;
+        const auto until = deadline + (stopped_for_ - stopped_before);
+        if (now >= until) {
+            return false;
         }
-        const timespec timeout = to_timespec(deadline - now);
-        if (wait(false, &timeout) == Woken::timed_out) {
-            return;
+        const timespec timeout = to_timespec(until - now);
+        if (wait(for_input, &timeout) == Woken::ready) {
+            return true;
         }
     }
 }
 
-std::optional<WindowSize> Terminal::window_size() const {
+void PosixTty::sleep(std::chrono::milliseconds duration) {
+    wait_until(std::chrono::steady_clock::now() + duration, false);
+}
+
+bool PosixTty::input_within(std::chrono::milliseconds timeout) {
+    return input_ended_ || wait_until(std::chrono::steady_clock::now() + timeout, true);
+}
+
+std::optional<WindowSize> PosixTty::window_size() const {
     winsize size{};
     if (::isatty(out_fd_) == 0 || ::ioctl(out_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
         return std::nullopt;
@@ -350,193 +354,16 @@ std::optional<WindowSize> Terminal::window_size() const {
     return WindowSize{size.ws_col, size.ws_row};
 }
 
-std::optional<std::string> Terminal::read_line() {
+std::optional<std::string> PosixTty::read_line() {
     // Byte by byte, so that nothing after the line is taken from the input
     // that later key reads share.
     return maze::read_line([this] { return read_byte(); });
 }
 
-void Terminal::save_title() {
+void PosixTty::save_title() {
     if (restore_state.title_saved == 0 && write_all(ansi::push_title)) {
         restore_state.title_saved = 1;
     }
-}
-
-TerminalConsole::TerminalConsole(Terminal& terminal) : terminal_(terminal) {
-    terminal_.set_listener([this](Terminal::Event event) { on_event(event); });
-}
-
-TerminalConsole::~TerminalConsole() {
-    terminal_.set_listener({});
-    flush();
-}
-
-void TerminalConsole::flush() {
-    take_screen();
-    if (!buffer_.empty()) {
-        terminal_.write_all(buffer_);
-        buffer_.clear();
-    }
-    screen_from_ = 0;
-}
-
-void TerminalConsole::take_screen() {
-    screen_.append(buffer_, screen_from_);
-    screen_from_ = buffer_.size();
-}
-
-void TerminalConsole::control(std::string_view sequence) {
-    take_screen();
-    buffer_ += sequence;
-    screen_from_ = buffer_.size();
-}
-
-std::string_view TerminalConsole::sequence_for(Ink ink) {
-    switch (ink) {
-        case Ink::yellow:
-            return ansi::yellow_on_black;
-        case Ink::green:
-            return ansi::green_on_black;
-        case Ink::red:
-            return ansi::red_on_black;
-        default:
-            return ansi::reset_colors;  // the terminal's own, as before the window was set up
-    }
-}
-
-void TerminalConsole::clear() {
-    screen_ = sequence_for(ink_);
-    screen_from_ = buffer_.size();  // what came before is no longer on the screen
-    buffer_ += ansi::cursor_home;
-    buffer_ += ansi::erase_display;
-}
-
-void TerminalConsole::set_up_window() {
-    // Erasing with yellow on black in force paints the whole window.
-    control(ansi::yellow_on_black);
-    control(ansi::erase_display);
-    screen_ = ansi::yellow_on_black;
-    screen_ += ansi::cursor_home;
-    screen_ += ansi::erase_display;
-    ink_ = Ink::yellow;
-    // The old title is saved straight away, so that it is popped at the end
-    // exactly when it was pushed.
-    flush();
-    terminal_.save_title();
-    titled_ = true;
-    set_title();
-}
-
-void TerminalConsole::set_title() {
-    control(ansi::set_title_start);
-    control("Maze Game");
-    control(ansi::set_title_end);
-}
-
-void TerminalConsole::set_color(Color color) {
-    const Ink wanted = color == Color::green ? Ink::green : Ink::red;
-    if (ink_ != wanted) {
-        buffer_ += sequence_for(wanted);
-        ink_ = wanted;
-    }
-}
-
-void TerminalConsole::write(std::string_view text) {
-    buffer_ += text;
-}
-
-void TerminalConsole::block() {
-    // The glyph is one column wide on a UTF-8 terminal; twice fills a cell.
-    buffer_ += ansi::full_block;
-    buffer_ += ansi::full_block;
-}
-
-void TerminalConsole::end_line() {
-    buffer_ += '\n';
-}
-
-void TerminalConsole::begin_frame() {
-    control(ansi::begin_synchronized);
-}
-
-void TerminalConsole::end_frame() {
-    control(ansi::end_synchronized);
-    flush();
-}
-
-void TerminalConsole::repaint() {
-    flush();
-    std::string frame;
-    frame.reserve(ansi::begin_synchronized.size() + screen_.size() + ansi::end_synchronized.size());
-    frame += ansi::begin_synchronized;
-    frame += screen_;
-    frame += ansi::end_synchronized;
-    terminal_.write_all(frame);
-}
-
-void TerminalConsole::on_event(Terminal::Event event) {
-    if (event == Terminal::Event::resumed) {
-        // Stopping put the title and colours back; take them again.
-        if (titled_) {
-            set_title();
-        }
-        repaint();
-    } else if (repaint_on_resize_) {
-        repaint();
-    }
-}
-
-std::optional<int> TerminalConsole::read_key() {
-    flush();
-    repaint_on_resize_ = true;
-    const auto key = terminal_.read_byte();
-    repaint_on_resize_ = false;
-    return key;
-}
-
-std::optional<std::string> TerminalConsole::read_word(Echo echo) {
-    flush();
-    if (words_.has_pending()) {
-        return words_.next({});
-    }
-    terminal_.set_mode(echo == Echo::shown ? Terminal::Mode::line_echoed : Terminal::Mode::line_hidden);
-    auto word = words_.next([this, echo] {
-        auto line = terminal_.read_line();
-        if (line && echo == Echo::shown) {
-            // The terminal echoed the line; the copy of the screen keeps its
-            // printable part, never control sequences that were typed.
-            for (const char c : *line) {
-                const auto byte = static_cast<unsigned char>(c);
-                if (byte >= 0x20 && byte != 0x7f) {
-                    screen_ += c;
-                }
-            }
-            screen_ += '\n';
-        }
-        return line;
-    });
-    terminal_.set_mode(Terminal::Mode::raw);
-    return word;
-}
-
-void TerminalConsole::pause(std::chrono::milliseconds duration) {
-    flush();
-    repaint_on_resize_ = true;
-    terminal_.sleep(duration);
-    repaint_on_resize_ = false;
-}
-
-std::optional<WindowSize> TerminalConsole::window_size() {
-    return terminal_.window_size();
-}
-
-bool TerminalConsole::wait_for_key_or_resize() {
-    flush();
-    if (!terminal_.wait_for_input_or_resize()) {
-        return false;
-    }
-    terminal_.read_byte();  // the key only answers the wait
-    return true;
 }
 
 }  // namespace maze

@@ -1,0 +1,382 @@
+#include "console/renderer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <vector>
+
+#include "console/ansi.hpp"
+
+namespace maze {
+
+namespace {
+
+// A change of more bytes than this is bracketed as a synchronized update: a
+// terminal may otherwise show it half done.
+constexpr std::size_t tearing_size = 1024;
+
+void append_utf8(std::string& out, char32_t ch) {
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | (ch >> 6));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        out += static_cast<char>(0xE0 | (ch >> 12));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (ch >> 18));
+        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+}
+
+// "ESC [ n final", with n left out when it is 1.
+std::string csi(int n, char final) {
+    std::string out = "\x1b[";
+    if (n != 1) {
+        out += std::to_string(n);
+    }
+    out += final;
+    return out;
+}
+
+// CUP to a row and column counted from 0.
+std::string cursor_to(int row, int column) {
+    if (row == 0 && column == 0) {
+        return std::string(ansi::cursor_home);
+    }
+    std::string out = "\x1b[" + std::to_string(row + 1);
+    if (column != 0) {
+        out += ';' + std::to_string(column + 1);
+    }
+    return out + 'H';
+}
+
+// Writes cells into an output while following what the terminal then shows:
+// where its cursor is and which colours are in force, so that it moves the
+// cursor and changes colours only when it must, and as briefly as it can.
+class Painter {
+public:
+    // Starts from what the terminal shows: from's cursor and colours, if known.
+    Painter(const Screen& target, const Screen& from)
+        : target_(target),
+          known_(from.cursor_known()),
+          pen_(from.pen()),
+          row_(from.cursor().row),
+          column_(from.cursor().column),
+          wrap_pending_(from.cursor().wrap_pending) {}
+
+    std::string& out() { return out_; }
+
+    void set_ink(Ink ink) {
+        if (!known_ || pen_ != ink) {
+            out_ += sequence_for(ink);
+            pen_ = ink;
+        }
+    }
+
+    // Moves the cursor to (row, column) by the shortest of the ways that are
+    // sure on every terminal.
+    void move(int row, int column) {
+        if (known_ && !wrap_pending_ && row_ == row && column_ == column) {
+            return;
+        }
+        std::string best = cursor_to(row, column);
+        if (known_) {
+            consider(best, relative_move(row, column));
+        }
+        out_ += best;
+        row_ = row;
+        column_ = column;
+        known_ = true;
+        wrap_pending_ = false;
+    }
+
+    // Writes the target's cell at the cursor, which is at (row, column).
+    void put(int row, int column) {
+        const Cell& cell = target_.at(row, column);
+        set_ink(cell.ink);
+        append_utf8(out_, cell.ch);
+        advance(cell.width);
+    }
+
+    // Erases from the cursor to the end of its row in these colours.
+    void erase_to_end(Ink ink) {
+        set_ink(ink);
+        out_ += ansi::erase_line_right;
+    }
+
+    // Line feeds at the bottom row: the terminal scrolls lines rows up, blank
+    // rows in the colours in force coming in.
+    void scroll(int lines, Ink ink) {
+        move(target_.size().rows - 1, 0);
+        set_ink(ink);
+        // With or without the terminal turning each into CR LF, the cursor
+        // stays in column 0.
+        out_.append(static_cast<std::size_t>(lines), '\n');
+    }
+
+private:
+    static void consider(std::string& best, const std::string& candidate) {
+        if (!candidate.empty() && candidate.size() < best.size()) {
+            best = candidate;
+        }
+    }
+
+    // A move relative to where the cursor is; empty when none is sure (the
+    // cursor waits to wrap, and terminals differ in what a relative move does
+    // then).
+    std::string relative_move(int row, int column) const {
+        if (wrap_pending_) {
+            if (row == row_ + 1) {
+                return "\r\n" + (column > 0 ? csi(column, 'C') : "");
+            }
+            return row == row_ ? "\r" + (column > 0 ? csi(column, 'C') : "") : "";
+        }
+        std::string vertical;
+        int from = column_;
+        if (row == row_ + 1 && column < column_) {
+            vertical = "\r\n";  // the next row exists, so this never scrolls
+            from = 0;
+        } else if (row > row_) {
+            vertical = csi(row - row_, 'B');
+        } else if (row < row_) {
+            vertical = csi(row_ - row, 'A');
+        }
+        return vertical + horizontal(row, from, column);
+    }
+
+    // Along one row from column from to column to: a cursor move, a carriage
+    // return, or writing the cells between again when that is shorter.
+    std::string horizontal(int row, int from, int to) const {
+        if (to == from) {
+            return "";
+        }
+        if (to < from) {
+            std::string best = csi(from - to, 'D');
+            consider(best, "\r" + (to > 0 ? csi(to, 'C') : ""));
+            return best;
+        }
+        std::string best = csi(to - from, 'C');
+        std::string again;
+        for (int c = from; c < to && again.size() < best.size(); ++c) {
+            const Cell& cell = target_.at(row, c);
+            if (cell.ink != pen_ || cell.width != 1) {
+                return best;
+            }
+            append_utf8(again, cell.ch);
+        }
+        consider(best, again);
+        return best;
+    }
+
+    void advance(int width) {
+        column_ += width;
+        if (column_ >= target_.size().columns) {
+            column_ = target_.size().columns - 1;
+            wrap_pending_ = true;
+        }
+    }
+
+    const Screen& target_;
+    std::string out_;
+    bool known_;  // where the cursor is and which colours are in force
+    Ink pen_;
+    int row_;
+    int column_;
+    bool wrap_pending_;
+};
+
+// Which cells of a row must be written: those that differ, widened so that a
+// wide character is always written whole, and one that covers a written cell
+// is written too.
+std::vector<bool> changed_cells(const Screen& from, const Screen& to, int row) {
+    const int columns = to.size().columns;
+    std::vector<bool> changed(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        changed[static_cast<std::size_t>(c)] = from.at(row, c) != to.at(row, c);
+    }
+    for (int c = 1; c < columns; ++c) {
+        const bool pair = to.at(row, c).width == 0 || from.at(row, c).width == 0;
+        if (pair && (changed[static_cast<std::size_t>(c)] || changed[static_cast<std::size_t>(c - 1)])) {
+            changed[static_cast<std::size_t>(c)] = true;
+            changed[static_cast<std::size_t>(c - 1)] = true;
+        }
+    }
+    return changed;
+}
+
+// The first column from which the row of to is blank in one colour to its
+// end; columns when it does not end blank.
+int blank_tail(const Screen& to, int row) {
+    const int columns = to.size().columns;
+    const Cell last = to.at(row, columns - 1);
+    if (last.ch != U' ' || last.width != 1) {
+        return columns;
+    }
+    int start = columns - 1;
+    while (start > 0 && to.at(row, start - 1) == last) {
+        --start;
+    }
+    return start;
+}
+
+// Writes one row's changes: each run of changed cells, and the changed part
+// of a blank end of the row by one erase where that is shorter.
+void paint_row(Painter& painter, const Screen& from, const Screen& to, int row) {
+    const std::vector<bool> changed = changed_cells(from, to, row);
+    const int columns = to.size().columns;
+    const int tail = blank_tail(to, row);
+    int first_in_tail = tail;
+    while (first_in_tail < columns && !changed[static_cast<std::size_t>(first_in_tail)]) {
+        ++first_in_tail;
+    }
+    int end = columns;
+    if (first_in_tail < columns) {
+        // Erasing the rest of the row in one go, or writing its changed cells.
+        int writes = 0;
+        for (int c = first_in_tail; c < columns; ++c) {
+            writes += changed[static_cast<std::size_t>(c)] ? 1 : 0;
+        }
+        if (writes > static_cast<int>(ansi::erase_line_right.size())) {
+            end = first_in_tail;
+        }
+    }
+    for (int c = 0; c < end; ++c) {
+        if (!changed[static_cast<std::size_t>(c)] || to.at(row, c).width == 0) {
+            continue;
+        }
+        painter.move(row, c);
+        painter.put(row, c);
+    }
+    if (end < columns) {
+        painter.move(row, end);
+        painter.erase_to_end(to.at(row, columns - 1).ink);
+    }
+}
+
+// Leaves the cursor and the colours in force as in to.
+void finish(Painter& painter, const Screen& to) {
+    const Cursor& cursor = to.cursor();
+    if (cursor.wrap_pending) {
+        // Only writing the last cell again leaves a cursor waiting to wrap.
+        int column = cursor.column;
+        if (to.at(cursor.row, column).width == 0 && column > 0) {
+            --column;
+        }
+        painter.move(cursor.row, column);
+        painter.put(cursor.row, column);
+    } else {
+        painter.move(cursor.row, cursor.column);
+    }
+    painter.set_ink(to.pen());
+}
+
+std::string paint_changes(Painter painter, const Screen& from, const Screen& to) {
+    for (int row = 0; row < to.size().rows; ++row) {
+        paint_row(painter, from, to, row);
+    }
+    finish(painter, to);
+    return std::move(painter.out());
+}
+
+// The colours most of the window's blank cells have: the whole window is
+// erased in them first.
+Ink main_blank_ink(const Screen& screen) {
+    std::array<int, 4> counts{};
+    for (int row = 0; row < screen.size().rows; ++row) {
+        for (int column = 0; column < screen.size().columns; ++column) {
+            const Cell& cell = screen.at(row, column);
+            if (cell.ch == U' ' && cell.width == 1) {
+                ++counts[static_cast<std::size_t>(cell.ink)];
+            }
+        }
+    }
+    return static_cast<Ink>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+}
+
+std::size_t visible_cells(const Screen& screen) {
+    std::size_t count = 0;
+    for (int row = 0; row < screen.size().rows; ++row) {
+        for (int column = 0; column < screen.size().columns; ++column) {
+            count += screen.at(row, column).ch != U' ' ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+std::string bracketed(std::string_view frame) {
+    std::string out;
+    out.reserve(ansi::begin_synchronized.size() + frame.size() + ansi::end_synchronized.size());
+    out += ansi::begin_synchronized;
+    out += frame;
+    out += ansi::end_synchronized;
+    return out;
+}
+
+}  // namespace
+
+std::string_view sequence_for(Ink ink) {
+    switch (ink) {
+        case Ink::yellow:
+            return ansi::yellow_on_black;
+        case Ink::green:
+            return ansi::green_on_black;
+        case Ink::red:
+            return ansi::red_on_black;
+        default:
+            return ansi::plain_colors;
+    }
+}
+
+std::string full_paint(const Screen& drawn) {
+    const Ink ink = main_blank_ink(drawn);
+    const Screen erased(drawn.size(), ink);  // what home and erase leave
+    std::string frame(sequence_for(ink));
+    frame += ansi::cursor_home;
+    frame += ansi::erase_display;
+    frame += paint_changes(Painter(drawn, erased), erased, drawn);
+    return bracketed(frame);
+}
+
+std::string render(const Screen& shown, const Screen& drawn) {
+    if (shown.size() != drawn.size()) {
+        return full_paint(drawn);
+    }
+    if (shown == drawn) {
+        return "";
+    }
+    std::string best = paint_changes(Painter(drawn, shown), shown, drawn);
+
+    // Rows the game scrolled off: the terminal scrolls too, and only what
+    // then differs is written.
+    const long scrolled = drawn.scrolls() - shown.scrolls();
+    if (shown.cursor_known() && scrolled > 0 && scrolled < drawn.size().rows) {
+        const int lines = static_cast<int>(scrolled);
+        const Ink ink = drawn.at(drawn.size().rows - 1, drawn.size().columns - 1).ink;
+        Painter scroller(drawn, shown);
+        scroller.scroll(lines, ink);
+        Screen moved = shown;
+        moved.set_pen(ink);
+        moved.scroll_up(lines);
+        moved.move_to(drawn.size().rows - 1, 0);
+        std::string frame = std::move(scroller.out()) + paint_changes(Painter(drawn, moved), moved, drawn);
+        if (frame.size() < best.size()) {
+            best = std::move(frame);
+        }
+    }
+
+    // A full paint writes at least one byte for every cell that is not blank.
+    if (best.size() > visible_cells(drawn)) {
+        std::string whole = full_paint(drawn);
+        if (whole.size() <= best.size()) {
+            return whole;
+        }
+    }
+    return best.size() > tearing_size ? bracketed(best) : best;
+}
+
+}  // namespace maze

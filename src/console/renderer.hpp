@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/screen.hpp"
+
+namespace maze {
+
+// The sequence that makes later text appear in these colours.
+std::string_view sequence_for(Ink ink);
+
+// The bytes that turn a terminal showing shown into one showing drawn, cell
+// for cell, with the cursor and the colours in force as in drawn: only the
+// cells that differ, or the whole window painted afresh, whichever is
+// shorter. A paint that could tear is bracketed as one synchronized update.
+// Empty when nothing differs.
+std::string render(const Screen& shown, const Screen& drawn);
+
+// The whole window painted afresh: home, erase, every row, bracketed as one
+// synchronized update.
+std::string full_paint(const Screen& drawn);
+
+}  // namespace maze

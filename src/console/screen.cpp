@@ -1,0 +1,256 @@
+#include "console/screen.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace maze {
+
+namespace {
+
+constexpr char32_t replacement = U'\uFFFD';  // shown for bytes that are not UTF-8
+
+// Decodes the UTF-8 character at text[at], advancing at past it; bytes that
+// do not form one give the replacement character, one byte at a time.
+char32_t next_char(std::string_view text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at++]);
+    if (lead < 0x80) {
+        return lead;
+    }
+    int length = 0;
+    char32_t ch = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 1;
+        ch = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 2;
+        ch = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 3;
+        ch = lead & 0x07u;
+    } else {
+        return replacement;
+    }
+    if (at + static_cast<std::size_t>(length) > text.size()) {
+        at = text.size();
+        return replacement;
+    }
+    for (int i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if ((byte & 0xC0u) != 0x80u) {
+            return replacement;  // a character cut short shows as one
+        }
+        ch = (ch << 6) | (byte & 0x3Fu);
+        ++at;
+    }
+    const bool overlong = (length == 2 && ch < 0x800) || (length == 3 && ch < 0x10000);
+    const bool surrogate = ch >= 0xD800 && ch <= 0xDFFF;
+    return overlong || surrogate || ch > 0x10FFFF ? replacement : ch;
+}
+
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+
+// East Asian wide and full-width blocks.
+constexpr std::array<Range, 12> wide{{{0x1100, 0x115F},
+                                      {0x2E80, 0x303E},
+                                      {0x3041, 0x33FF},
+                                      {0x3400, 0x4DBF},
+                                      {0x4E00, 0x9FFF},
+                                      {0xA000, 0xA4CF},
+                                      {0xAC00, 0xD7A3},
+                                      {0xF900, 0xFAFF},
+                                      {0xFE30, 0xFE4F},
+                                      {0xFF00, 0xFF60},
+                                      {0xFFE0, 0xFFE6},
+                                      {0x1F300, 0x1F64F}}};
+// Combining marks, which terminals put on the character before them.
+constexpr std::array<Range, 5> combining{
+    {{0x0300, 0x036F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x20D0, 0x20FF}, {0xFE20, 0xFE2F}}};
+
+bool in(const auto& ranges, char32_t ch) {
+    return std::any_of(ranges.begin(), ranges.end(), [ch](Range r) { return ch >= r.first && ch <= r.last; });
+}
+
+}  // namespace
+
+int display_width(char32_t ch) {
+    if (in(combining, ch) || ch == 0x200B) {
+        return 0;
+    }
+    if (in(wide, ch) || (ch >= 0x20000 && ch <= 0x3FFFD)) {
+        return 2;
+    }
+    return 1;
+}
+
+Screen::Screen(WindowSize size, Ink ink)
+    : size_{std::max(size.columns, 1), std::max(size.rows, 1)},
+      cells_(static_cast<std::size_t>(size_.columns) * static_cast<std::size_t>(size_.rows), Cell{U' ', 1, ink, true}),
+      rows_(static_cast<std::size_t>(size_.rows), RowText{0, 0, ink}),
+      pen_(ink),
+      background_(ink) {}
+
+Screen Screen::unknown(WindowSize size) {
+    Screen screen(size);
+    for (Cell& cell : screen.cells_) {
+        cell.known = false;
+    }
+    screen.cursor_known_ = false;
+    return screen;
+}
+
+bool Screen::operator==(const Screen& other) const {
+    return size_ == other.size_ && cells_ == other.cells_ && rows_ == other.rows_ && cursor_ == other.cursor_ &&
+           cursor_known_ == other.cursor_known_ && pen_ == other.pen_;
+}
+
+void Screen::erase_display() {
+    std::fill(cells_.begin(), cells_.end(), blank());
+    std::fill(rows_.begin(), rows_.end(), blank_row());
+    background_ = pen_;
+}
+
+void Screen::home() {
+    move_to(0, 0);
+}
+
+void Screen::move_to(int row, int column) {
+    cursor_ = {std::clamp(row, 0, size_.rows - 1), std::clamp(column, 0, size_.columns - 1), false};
+    cursor_known_ = true;
+}
+
+void Screen::write(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char32_t ch = next_char(text, at);
+        if (ch == U'\n') {
+            new_line();
+        } else if (ch >= 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0)) {
+            put(ch, display_width(ch));
+        }
+    }
+}
+
+void Screen::new_line() {
+    rows_[static_cast<std::size_t>(cursor_.row)].ended_in = pen_;
+    cursor_.column = 0;
+    cursor_.wrap_pending = false;
+    line_feed();
+}
+
+void Screen::line_feed() {
+    if (cursor_.row == size_.rows - 1) {
+        scroll_up(1);
+    } else {
+        ++cursor_.row;
+    }
+}
+
+void Screen::put(char32_t ch, int width) {
+    if (width == 0 || width > size_.columns) {
+        return;  // a combining mark is left to the terminal; it takes no cell
+    }
+    if (cursor_.wrap_pending || cursor_.column + width > size_.columns) {
+        rows_[static_cast<std::size_t>(cursor_.row)].wrapped_at = cursor_.wrap_pending ? size_.columns : cursor_.column;
+        new_line();
+    }
+    const int row = cursor_.row;
+    const int column = cursor_.column;
+    // Writing over half of a wide character blanks its other half.
+    if (at(row, column).width == 0 && column > 0) {
+        cells_[index(row, column - 1)] = Cell{U' ', 1, at(row, column - 1).ink, true};
+    }
+    if (column + width < size_.columns && at(row, column + width).width == 0) {
+        cells_[index(row, column + width)] = Cell{U' ', 1, at(row, column + width).ink, true};
+    }
+    cells_[index(row, column)] = Cell{ch, static_cast<std::uint8_t>(width), pen_, true};
+    if (width == 2) {
+        cells_[index(row, column + 1)] = Cell{U' ', 0, pen_, true};
+    }
+    int& used = rows_[static_cast<std::size_t>(row)].used;
+    used = std::max(used, column + width);
+    if (column + width >= size_.columns) {
+        cursor_.column = size_.columns - 1;
+        cursor_.wrap_pending = true;
+    } else {
+        cursor_.column = column + width;
+    }
+}
+
+void Screen::scroll_up(int lines) {
+    lines = std::clamp(lines, 0, size_.rows);
+    const auto shift = static_cast<std::ptrdiff_t>(lines) * size_.columns;
+    std::move(cells_.begin() + shift, cells_.end(), cells_.begin());
+    std::fill(cells_.end() - shift, cells_.end(), blank());
+    std::move(rows_.begin() + lines, rows_.end(), rows_.begin());
+    std::fill(rows_.end() - lines, rows_.end(), blank_row());
+    scrolls_ += lines;
+}
+
+void Screen::forget_rows(int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, size_.rows - 1);
+    for (int row = first; row <= last; ++row) {
+        for (int column = 0; column < size_.columns; ++column) {
+            cells_[index(row, column)].known = false;
+        }
+    }
+}
+
+Screen Screen::resized(WindowSize size) const {
+    // The text runs to the last row written, or to the cursor's row if that
+    // is further down.
+    int last_row = cursor_.row;
+    for (int row = size_.rows - 1; row > last_row; --row) {
+        if (rows_[static_cast<std::size_t>(row)].used > 0) {
+            last_row = row;
+        }
+    }
+
+    Screen out(size, background_);
+    Cursor cursor{};
+    long scrolls_at_cursor = 0;
+    std::vector<Cell> line;  // one cell per column of the original rows
+    int cursor_offset = -1;  // the cursor's column in line, when it is in it
+    for (int row = 0; row <= last_row; ++row) {
+        const RowText& text = rows_[static_cast<std::size_t>(row)];
+        if (row == cursor_.row) {
+            cursor_offset = static_cast<int>(line.size()) + cursor_.column + (cursor_.wrap_pending ? 1 : 0);
+        }
+        const bool goes_on = text.wrapped_at != 0 && row < last_row;
+        const int width = goes_on ? text.wrapped_at : std::max(text.used, row == cursor_.row ? cursor_.column : 0);
+        for (int column = 0; column < width; ++column) {
+            line.push_back(at(row, column));
+        }
+        if (goes_on) {
+            continue;
+        }
+        for (std::size_t i = 0; i <= line.size(); ++i) {
+            if (static_cast<int>(i) == cursor_offset) {
+                cursor = out.cursor_;
+                scrolls_at_cursor = out.scrolls_;
+            }
+            if (i < line.size() && line[i].width != 0) {
+                out.pen_ = line[i].ink;
+                out.put(line[i].ch, line[i].width);
+            }
+        }
+        if (row < last_row) {
+            out.pen_ = text.ended_in;
+            out.new_line();
+        }
+        line.clear();
+        cursor_offset = -1;
+    }
+    const long scrolled = out.scrolls_ - scrolls_at_cursor;
+    cursor.row -= static_cast<int>(std::min<long>(scrolled, cursor.row));
+    out.cursor_ = cursor;
+    out.pen_ = pen_;
+    out.scrolls_ = scrolls_;
+    return out;
+}
+
+}  // namespace maze

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "console/console.hpp"
+
+namespace maze {
+
+// The colours a cell is drawn in: the terminal's own (before the window is
+// set up), or one of the game's inks on black.
+enum class Ink : std::uint8_t { plain, yellow, green, red };
+
+// One character cell of the window.
+struct Cell {
+    char32_t ch = U' ';
+    std::uint8_t width = 1;  // columns: 1, 2 for a wide character, 0 for the cell it covers
+    Ink ink = Ink::plain;
+    bool known = true;  // false: the terminal may show anything here
+
+    bool operator==(const Cell&) const = default;
+};
+
+struct Cursor {
+    int row = 0;
+    int column = 0;
+    // The last column was just written: the next character goes to the next
+    // line first, as terminals do it.
+    bool wrap_pending = false;
+
+    bool operator==(const Cursor&) const = default;
+};
+
+// A model of the window: a grid of cells, the cursor and the colours in force,
+// changed by what is written as a terminal changes its window: text at the
+// cursor, wrapping at the right edge, scrolling at the bottom, erasing in the
+// colours in force. Its memory is bounded by the window's size.
+class Screen {
+public:
+    // A blank window of this size in these colours, the cursor at the top left.
+    explicit Screen(WindowSize size, Ink ink = Ink::plain);
+    // A window of this size whose content and cursor are unknown.
+    static Screen unknown(WindowSize size);
+
+    WindowSize size() const { return size_; }
+    const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
+    // Whether the row's text went on into the next row at the right edge.
+    bool wrapped(int row) const { return rows_[static_cast<std::size_t>(row)].wrapped_at != 0; }
+    const Cursor& cursor() const { return cursor_; }
+    bool cursor_known() const { return cursor_known_; }
+    Ink pen() const { return pen_; }
+    // How many rows have scrolled off the top since the screen was made.
+    long scrolls() const { return scrolls_; }
+
+    void set_pen(Ink ink) { pen_ = ink; }
+    // Blanks the whole window in the colours in force; the cursor stays.
+    void erase_display();
+    // Moves the cursor to the top left.
+    void home();
+    // Writes UTF-8 text at the cursor; a line feed ends the line. Other
+    // control characters take no room and are left out.
+    void write(std::string_view text);
+    // Carriage return and line feed.
+    void new_line();
+    // Shifts every row up by lines; blank rows in the colours in force come in
+    // at the bottom.
+    void scroll_up(int lines);
+    // Moves the cursor, as an absolute cursor move does.
+    void move_to(int row, int column);
+
+    // Nothing is known any more of these rows, or of the cursor.
+    void forget_rows(int first, int last);
+    void forget_cursor() { cursor_known_ = false; }
+
+    // The same text laid out again in a window of another size, from the top,
+    // as if written there since the last erase: rows that had wrapped are
+    // joined, lines that no longer fit wrap, and the cursor keeps its place
+    // in the text. Rows that have scrolled off are gone.
+    Screen resized(WindowSize size) const;
+
+    // Same cells, cursor and colours in force; how the screen got there
+    // (scrolls, the colours of the last erase) does not count.
+    bool operator==(const Screen& other) const;
+
+private:
+    std::size_t index(int row, int column) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(size_.columns) +
+               static_cast<std::size_t>(column);
+    }
+    Cell blank() const { return Cell{U' ', 1, pen_, true}; }
+    void put(char32_t ch, int width);
+    void line_feed();
+
+    WindowSize size_;
+    std::vector<Cell> cells_;
+    // What a row's cells do not tell of the text written into it.
+    struct RowText {
+        int used = 0;  // columns written since the row was last blanked
+        // The column at which the text went on into the next row (a wide
+        // character that did not fit leaves the last column out); 0 if it
+        // did not.
+        int wrapped_at = 0;
+        Ink ended_in = Ink::plain;  // the colours in force at its line end
+        bool operator==(const RowText&) const = default;
+    };
+    RowText blank_row() const { return RowText{0, 0, pen_}; }
+
+    std::vector<RowText> rows_;
+    Cursor cursor_;
+    bool cursor_known_ = true;
+    Ink pen_ = Ink::plain;
+    Ink background_ = Ink::plain;  // the colours of the last erase
+    long scrolls_ = 0;
+};
+
+// The columns a character takes on a terminal: 2 for East Asian wide and
+// full-width characters, 0 for combining marks, otherwise 1.
+int display_width(char32_t ch);
+
+}  // namespace maze

@@ -1,0 +1,202 @@
+#include "console/terminal_console.hpp"
+
+#include <algorithm>
+
+#include "console/ansi.hpp"
+#include "console/renderer.hpp"
+
+namespace maze {
+
+namespace {
+
+// The size assumed when the output is not a terminal that can tell its own.
+constexpr WindowSize fallback_size{80, 24};
+
+// How long the rest of an escape sequence may take to arrive after its
+// first byte; an Esc with nothing after it for this long is a key of its own.
+constexpr std::chrono::milliseconds escape_time(100);
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(Tty& tty)
+    : tty_(tty), drawn_(tty.window_size().value_or(fallback_size)), shown_(Screen::unknown(drawn_.size())) {
+    tty_.set_listener([this](Tty::Event event) { on_event(event); });
+}
+
+TerminalConsole::~TerminalConsole() {
+    tty_.set_listener({});
+    flush();
+}
+
+void TerminalConsole::flush() {
+    if (resized_) {
+        // Nothing is known of what a resized window shows: it is painted
+        // whole, with the game's text laid out for the new size.
+        resized_ = false;
+        const WindowSize size = tty_.window_size().value_or(fallback_size);
+        if (size != drawn_.size()) {
+            drawn_ = drawn_.resized(size);
+        }
+        shown_ = Screen::unknown(size);
+    }
+    const std::string bytes = render(shown_, drawn_);
+    if (!bytes.empty()) {
+        tty_.write_all(bytes);
+    }
+    shown_ = drawn_;
+}
+
+void TerminalConsole::clear() {
+    drawn_.home();
+    drawn_.erase_display();
+}
+
+void TerminalConsole::set_up_window() {
+    // Erasing with yellow on black in force paints the whole window.
+    drawn_.set_pen(Ink::yellow);
+    drawn_.erase_display();
+    // The old title is saved after the window is painted, so that it is
+    // popped at the end exactly when it was pushed.
+    flush();
+    tty_.save_title();
+    titled_ = true;
+    set_title();
+}
+
+void TerminalConsole::set_title() {
+    std::string title(ansi::set_title_start);
+    title += "Maze Game";
+    title += ansi::set_title_end;
+    tty_.write_all(title);
+}
+
+void TerminalConsole::set_color(Color color) {
+    drawn_.set_pen(color == Color::green ? Ink::green : Ink::red);
+}
+
+void TerminalConsole::write(std::string_view text) {
+    drawn_.write(text);
+}
+
+void TerminalConsole::block() {
+    // The glyph is one column wide on a UTF-8 terminal; twice fills a cell.
+    drawn_.write(ansi::full_block);
+    drawn_.write(ansi::full_block);
+}
+
+void TerminalConsole::end_line() {
+    drawn_.new_line();
+}
+
+void TerminalConsole::end_frame() {
+    flush();
+}
+
+void TerminalConsole::on_event(Tty::Event event) {
+    if (event == Tty::Event::resumed) {
+        // Stopping put the title and colours back, and the window may have
+        // been resized or written over meanwhile.
+        if (titled_) {
+            set_title();
+        }
+        resized_ = true;
+        flush();
+    } else {
+        resized_ = true;
+        if (repaint_on_resize_) {
+            flush();
+        }
+    }
+}
+
+std::optional<int> TerminalConsole::next_key() {
+    while (keys_.empty()) {
+        if (decoder_.pending() && !tty_.input_within(escape_time)) {
+            decoder_.time_out(keys_);
+            continue;
+        }
+        const auto byte = tty_.read_byte();
+        if (!byte) {
+            decoder_.time_out(keys_);
+            if (keys_.empty()) {
+                return std::nullopt;
+            }
+            break;
+        }
+        decoder_.feed(*byte, keys_);
+    }
+    const int key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+std::optional<int> TerminalConsole::read_key() {
+    flush();
+    repaint_on_resize_ = true;
+    const auto key = next_key();
+    repaint_on_resize_ = false;
+    return key;
+}
+
+void TerminalConsole::echoed(std::string_view line) {
+    const int row = drawn_.cursor().row;
+    const int column = drawn_.cursor().column;
+    const long scrolls = drawn_.scrolls();
+    for (Screen* screen : {&drawn_, &shown_}) {
+        screen->write(line);
+        screen->new_line();
+    }
+    // The echo's rows are written again at the next flush. Had it wrapped in
+    // the terminal (long lines, tabs, wide characters, editing), the window
+    // may also have scrolled otherwise than the model: then nothing is
+    // trusted. Each byte may take up to eight columns (a tab).
+    const int rows = drawn_.size().rows;
+    const auto widest = static_cast<long>(line.size()) * 8;
+    const bool may_have_scrolled = row >= rows - 2 || column + widest >= drawn_.size().columns;
+    if (may_have_scrolled) {
+        shown_ = Screen::unknown(drawn_.size());
+        return;
+    }
+    const int first = row - static_cast<int>(std::min<long>(drawn_.scrolls() - scrolls, row));
+    shown_.forget_rows(first, rows - 1);
+    shown_.forget_cursor();
+}
+
+std::optional<std::string> TerminalConsole::read_word(Echo echo) {
+    flush();
+    if (words_.has_pending()) {
+        return words_.next({});
+    }
+    tty_.set_mode(echo == Echo::shown ? Tty::Mode::line_echoed : Tty::Mode::line_hidden);
+    auto word = words_.next([this, echo] {
+        auto line = tty_.read_line();
+        if (line && echo == Echo::shown) {
+            echoed(*line);
+        }
+        return line;
+    });
+    tty_.set_mode(Tty::Mode::raw);
+    return word;
+}
+
+void TerminalConsole::pause(std::chrono::milliseconds duration) {
+    flush();
+    repaint_on_resize_ = true;
+    tty_.sleep(duration);
+    repaint_on_resize_ = false;
+}
+
+std::optional<WindowSize> TerminalConsole::window_size() {
+    return tty_.window_size();
+}
+
+bool TerminalConsole::wait_for_key_or_resize() {
+    flush();
+    if (keys_.empty() && !tty_.wait_for_input_or_resize()) {
+        return false;
+    }
+    next_key();  // the key only answers the wait
+    return true;
+}
+
+}  // namespace maze

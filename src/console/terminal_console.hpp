@@ -1,0 +1,70 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "console/keys.hpp"
+#include "console/screen.hpp"
+#include "console/tty.hpp"
+#include "console/words.hpp"
+
+namespace maze {
+
+// The console on a terminal, the same on every platform: the game's drawing
+// goes into a model of the window, and only what changed on it is sent, in
+// one write, before anything blocks. Keys are decoded from the terminal's
+// bytes; words are read as lines.
+class TerminalConsole final : public Console {
+public:
+    explicit TerminalConsole(Tty& tty);
+    ~TerminalConsole() override;
+    TerminalConsole(const TerminalConsole&) = delete;
+    TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+    void clear() override;
+    void set_up_window() override;
+    void set_color(Color color) override;
+    void write(std::string_view text) override;
+    void block() override;
+    void end_line() override;
+    void begin_frame() override {}
+    void end_frame() override;
+    std::optional<int> read_key() override;
+    std::optional<std::string> read_word(Echo echo) override;
+    void pause(std::chrono::milliseconds duration) override;
+    std::optional<WindowSize> window_size() override;
+    bool wait_for_key_or_resize() override;
+
+    // Sends what changed on the window since the last time, in one write.
+    void flush();
+
+private:
+    void on_event(Tty::Event event);
+    // Titles the window "Maze Game".
+    void set_title();
+    // The text of a line the terminal echoed goes into the model; the rows
+    // it touched are then not trusted, as line editing may have left them
+    // otherwise.
+    void echoed(std::string_view line);
+    // The next key, once its bytes have come; nothing at end of input.
+    std::optional<int> next_key();
+
+    Tty& tty_;
+    Screen drawn_;  // the window as the game drew it
+    Screen shown_;  // the window as the terminal shows it, as far as known
+    KeyDecoder decoder_;
+    std::deque<int> keys_;  // decoded, not yet taken
+    WordReader words_;
+    bool titled_ = false;
+    bool resized_ = false;  // the window changed size since the model was laid out
+    // Resizes repaint the screen while the game waits for a key or time, not
+    // while a word is typed (the terminal's echo of the unfinished line would
+    // be lost) or a resize is awaited.
+    bool repaint_on_resize_ = false;
+};
+
+}  // namespace maze

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "console/console.hpp"
+
+namespace maze {
+
+// The process's terminal: its modes, signals, waiting and window size. This
+// is the only part of the console that differs from one platform to another;
+// everything above it speaks in bytes, escape sequences and UTF-8.
+class Tty {
+public:
+    enum class Event { resized, resumed };
+    using Listener = std::function<void(Event)>;
+    enum class Mode { raw, line_echoed, line_hidden };
+
+    virtual ~Tty() = default;
+
+    // Writes all of bytes; false when the output is gone.
+    virtual bool write_all(std::string_view bytes) = 0;
+    // Blocks for one byte; nothing at end of input or on a read error, and
+    // for good after that.
+    virtual std::optional<unsigned char> read_byte() = 0;
+    // Blocks until input is ready (or has ended): true; or until timeout has
+    // passed: false.
+    virtual bool input_within(std::chrono::milliseconds timeout) = 0;
+    // Blocks until input is ready (or has ended): true; or until the window
+    // is resized or the game resumed: false.
+    virtual bool wait_for_input_or_resize() = 0;
+    // Blocks for this long; time spent stopped does not count.
+    virtual void sleep(std::chrono::milliseconds duration) = 0;
+    // The size of the output's window; nothing when that is not a terminal.
+    virtual std::optional<WindowSize> window_size() const = 0;
+    // Blocks for one line, without its line end; nothing at end of input.
+    virtual std::optional<std::string> read_line() = 0;
+    // Raw mode for keys; canonical mode with or without echo for word entry.
+    // Keys typed meanwhile are kept.
+    virtual void set_mode(Mode mode) = 0;
+    // Saves the window title so that it is put back at the end.
+    virtual void save_title() = 0;
+
+    // Hears of resizes and resumptions while the terminal waits.
+    void set_listener(Listener listener) { listener_ = std::move(listener); }
+
+protected:
+    void notify(Event event) const {
+        if (listener_) {
+            listener_(event);
+        }
+    }
+
+private:
+    Listener listener_;
+};
+
+}  // namespace maze

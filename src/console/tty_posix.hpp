@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/tty.hpp"
+
+namespace maze {
+
+// The process's terminal on POSIX, for one run. It puts standard input into
+// raw mode (when that is a terminal) and undoes every change it made, in
+// reverse, when destroyed or when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the
+// game. Input or output that is not a terminal is simply used as it is.
+//
+// Ctrl-Z (SIGTSTP), window resizes (SIGWINCH) and being continued (SIGCONT)
+// are only recorded by their handlers and acted on while the game waits for
+// input or time: a stop request puts the terminal back as it was found and
+// stops the process; once continued, the game's modes come back and the
+// listener hears of it so that the screen can be painted again.
+class PosixTty final : public Tty {
+public:
+    PosixTty(int in_fd, int out_fd);
+    ~PosixTty() override;
+    PosixTty(const PosixTty&) = delete;
+    PosixTty& operator=(const PosixTty&) = delete;
+
+    bool write_all(std::string_view bytes) override;
+    std::optional<unsigned char> read_byte() override;
+    bool input_within(std::chrono::milliseconds timeout) override;
+    bool wait_for_input_or_resize() override;
+    void sleep(std::chrono::milliseconds duration) override;
+    std::optional<WindowSize> window_size() const override;
+    std::optional<std::string> read_line() override;
+    void set_mode(Mode mode) override;
+    void save_title() override;
+
+private:
+    enum class Woken { ready, timed_out, interrupted, resized, resumed };
+
+    // Waits for input (or only for the timeout, when for_input is false)
+    // with the recorded signals let through, and acts on them.
+    Woken wait(bool for_input, const timespec* timeout);
+    Woken take_signals();
+    // Restores the terminal, stops until continued, then takes it again.
+    void suspend();
+    // Waits for input until the deadline, whatever signals come meanwhile;
+    // false when the deadline passed first. Time spent stopped is added.
+    bool wait_until(std::chrono::steady_clock::time_point deadline, bool for_input);
+
+    int in_fd_;
+    int out_fd_;
+    bool input_ended_ = false;
+    Mode mode_ = Mode::raw;
+    std::chrono::steady_clock::duration stopped_for_{};  // in total, while suspended
+};
+
+}  // namespace maze
