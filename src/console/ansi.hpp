@@ -18,8 +18,6 @@ inline constexpr std::string_view set_title_start = "\x1b]0;";         // OSC 0:
 inline constexpr std::string_view set_title_end = "\x07";              // ...ended by BEL
 inline constexpr std::string_view begin_synchronized = "\x1b[?2026h";  // hold screen updates until...
 inline constexpr std::string_view end_synchronized = "\x1b[?2026l";    // ...this, so a frame never tears
-inline constexpr std::string_view cancel = "\x18";                     // CAN: abandon a sequence cut short
-inline constexpr std::string_view full_block = "\u2588";               // U+2588 FULL BLOCK in UTF-8
 
 // Puts the terminal's colours and updates back however a write was cut
 // short: CAN ends an escape sequence or title string in progress (and a

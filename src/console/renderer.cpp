@@ -275,9 +275,20 @@ void finish(Painter& painter, const Screen& to) {
     painter.set_ink(to.pen());
 }
 
+bool same_row(const Screen& from, const Screen& to, int row) {
+    for (int column = 0; column < to.size().columns; ++column) {
+        if (from.at(row, column) != to.at(row, column)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string paint_changes(Painter painter, const Screen& from, const Screen& to) {
     for (int row = 0; row < to.size().rows; ++row) {
-        paint_row(painter, from, to, row);
+        if (!same_row(from, to, row)) {
+            paint_row(painter, from, to, row);
+        }
     }
     finish(painter, to);
     return std::move(painter.out());

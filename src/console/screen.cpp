@@ -77,6 +77,9 @@ bool in(const auto& ranges, char32_t ch) {
 }  // namespace
 
 int display_width(char32_t ch) {
+    if (ch < combining.front().first) {
+        return 1;
+    }
     if (in(combining, ch) || ch == 0x200B) {
         return 0;
     }
@@ -128,9 +131,15 @@ void Screen::write(std::string_view text) {
         const char32_t ch = next_char(text, at);
         if (ch == U'\n') {
             new_line();
-        } else if (ch >= 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0)) {
-            put(ch, display_width(ch));
+        } else {
+            write(ch);
         }
+    }
+}
+
+void Screen::write(char32_t ch) {
+    if (ch >= 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0)) {
+        put(ch, display_width(ch));
     }
 }
 

@@ -61,6 +61,8 @@ public:
     // Writes UTF-8 text at the cursor; a line feed ends the line. Other
     // control characters take no room and are left out.
     void write(std::string_view text);
+    // Writes one character at the cursor; a control character is left out.
+    void write(char32_t ch);
     // Carriage return and line feed.
     void new_line();
     // Shifts every row up by lines; blank rows in the colours in force come in

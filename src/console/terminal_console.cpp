@@ -16,6 +16,8 @@ constexpr WindowSize fallback_size{80, 24};
 // first byte; an Esc with nothing after it for this long is a key of its own.
 constexpr std::chrono::milliseconds escape_time(100);
 
+constexpr char32_t full_block = U'\u2588';  // the board's glyph
+
 }  // namespace
 
 TerminalConsole::TerminalConsole(Tty& tty)
@@ -80,8 +82,8 @@ void TerminalConsole::write(std::string_view text) {
 
 void TerminalConsole::block() {
     // The glyph is one column wide on a UTF-8 terminal; twice fills a cell.
-    drawn_.write(ansi::full_block);
-    drawn_.write(ansi::full_block);
+    drawn_.write(full_block);
+    drawn_.write(full_block);
 }
 
 void TerminalConsole::end_line() {

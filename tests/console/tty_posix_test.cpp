@@ -13,8 +13,11 @@
 #include <unistd.h>
 
 #include "console/ansi.hpp"
+#include "console/renderer.hpp"
+#include "console/screen.hpp"
 #include "console/terminal_console.hpp"
 #include "console/tty_posix.hpp"
+#include "support/vterm_screen.hpp"
 
 namespace maze {
 namespace {
@@ -182,6 +185,39 @@ TEST(PosixTty, EndingSignalsRestoreTheTerminalAndStillEndTheProcess) {
     }
 }
 
+// A signal can end the game in the middle of a write: whatever the last
+// byte that reached the terminal, what the restore writes then leaves it
+// taking text as usual, in its own colours, with nothing stray shown.
+TEST(PosixTty, TheRestoreRecoversFromAWriteCutAnywhere) {
+    Screen board({12, 4});
+    board.set_pen(Ink::red);
+    board.write("\u2588\u2588x");
+    board.set_pen(Ink::green);
+    board.write("\u8a9e0 \n");
+    const std::string frame = std::string(ansi::set_title_start) + "Maze Game" + std::string(ansi::set_title_end) +
+                              full_paint(board) + "\x1b[3;5H";
+    for (std::size_t cut = 0; cut <= frame.size(); ++cut) {
+        SCOPED_TRACE(::testing::Message() << "cut after " << ::testing::PrintToString(frame.substr(0, cut)));
+        testing::VtermScreen terminal({12, 4});
+        terminal.feed(frame.substr(0, cut));
+        terminal.feed(ansi::end_of_output);
+        const testing::TermSnapshot before = terminal.snapshot();
+        for (const testing::TermCell& cell : before.cells) {
+            ASSERT_NE(cell.ch, U'\uFFFD') << "a character cut short was shown";
+        }
+        terminal.feed("ok");
+        const testing::TermSnapshot after = terminal.snapshot();
+        ASSERT_EQ(after.cursor_row, before.cursor_row);
+        ASSERT_EQ(after.cursor_column, before.cursor_column + 2) << "the text was taken as part of a sequence";
+        for (int i = 0; i < 2; ++i) {
+            const testing::TermCell& cell = after.at(before.cursor_row, before.cursor_column + i);
+            EXPECT_EQ(cell.ch, U"ok"[i]);
+            EXPECT_EQ(cell.fg, testing::TermColor{}) << "not in the terminal's own colours";
+            EXPECT_EQ(cell.bg, testing::TermColor{});
+        }
+    }
+}
+
 // Reads from the master until text has arrived (or a few seconds passed).
 std::string read_until(const Pty& pty, const std::string& text) {
     std::string out;
@@ -241,7 +277,7 @@ TEST(PosixTty, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
     EXPECT_TRUE(same_modes(pty.modes(), pty.original));
     const std::string resumed = std::string("\x1b[22;0t\x1b]0;Maze Game\x07") + child_screen + restored;
     const std::string out = pty.drain();
-    EXPECT_NE(out.find(resumed), std::string::npos) << testing::PrintToString(out);
+    EXPECT_NE(out.find(resumed), std::string::npos) << ::testing::PrintToString(out);
 }
 
 TEST(PosixTty, ResizeRepaintsWhileAKeyIsAwaitedAndEndsAWaitForRoom) {

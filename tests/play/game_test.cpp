@@ -117,6 +117,38 @@ TEST(CommandLoop, KeySequences) {
          "",
          {}},
         {"the finish", repeat('d', 49) + repeat('s', 24) + "w", 24, 49, 49 + 23, 1, "", {5000}},
+        {"arrow keys in both forms walk", "\x1b[C\x1bOC\x1b[C\x1bOD\x1b[D", 0, 1, 5, 0, "", {}},
+        {"arrow keys up and down", repeat('d', 49) + "\x1b[B\x1bOB\x1b[A\x1bOA", 0, 49, 53, 0, "", {}},
+        {"o answered with an arrow moves", "o\x1b[C", 0, 1, 1, 0, "", {}},
+        {"o answered with a function key does nothing more", "o\x1bOP", 0, 0, 0, 0, prompt, {}},
+        {"Esc, function keys, paste marks and mouse reports do nothing",
+         "\x1b\x1bOP\x1b[15~\x1b[200~\x1b[201~\x1b[1;5C\x1b[Mddd\x1b[<0;4;4Md\x1b",
+         0,
+         1,
+         1,
+         0,
+         "",
+         {}},
+        {"Alt and a letter is no command",
+         "\x1b"
+         "d"
+         "\x1b"
+         "p",
+         0,
+         0,
+         0,
+         0,
+         "",
+         {}},
+        {"a character above ASCII is one key, no command",
+         "\xc3\xa4"
+         "d",
+         0,
+         1,
+         1,
+         0,
+         "",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/ansi.hpp"
+#include "console/keys.hpp"
+#include "console/terminal_console.hpp"
+#include "console/words.hpp"
+#include "play/game.hpp"
+#include "record/password.hpp"
+#include "support/fake_tty.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/vterm_screen.hpp"
+
+namespace maze {
+namespace {
+
+// The judge: every operation's plain bytes go straight into a window of its
+// own, and every drawing is painted whole, as before there was a renderer.
+// Whatever the renderer sends, its window must look the same as this one.
+class FullRepaintConsole final : public Console {
+public:
+    FullRepaintConsole(WindowSize size, std::string_view input) : size_(size), screen_(size) {
+        input_.assign(input.begin(), input.end());
+    }
+
+    void clear() override {
+        since_clear_ = pen_;
+        out("\x1b[H\x1b[2J");
+    }
+    void set_up_window() override {
+        pen_ = "\x1b[33;40m";
+        color_.reset();
+        out(pen_ + "\x1b[2J");
+    }
+    void set_color(Color color) override {
+        if (color_ != color) {
+            color_ = color;
+            pen_ = color == Color::green ? "\x1b[32;40m" : "\x1b[31;40m";
+            out(pen_);
+        }
+    }
+    void write(std::string_view text) override { out(text); }
+    void block() override { out("\u2588\u2588"); }
+    void end_line() override { out("\n"); }
+    void begin_frame() override { out("\x1b[?2026h"); }
+    void end_frame() override { out("\x1b[?2026l"); }
+
+    std::optional<int> read_key() override {
+        while (keys_.empty()) {
+            const auto byte = next_byte();
+            if (!byte) {
+                decoder_.time_out(keys_);
+                if (keys_.empty()) {
+                    return std::nullopt;
+                }
+                break;
+            }
+            decoder_.feed(*byte, keys_);
+        }
+        const int key = keys_.front();
+        keys_.pop_front();
+        return key;
+    }
+
+    std::optional<std::string> read_word(Echo echo) override {
+        return words_.next([this, echo] {
+            auto line = read_line([this] { return next_byte(); });
+            if (line && echo == Echo::shown) {
+                out(*line + "\n");  // the terminal's echo
+            }
+            return line;
+        });
+    }
+
+    void pause(std::chrono::milliseconds) override {}
+    std::optional<WindowSize> window_size() override { return size_; }
+    bool wait_for_key_or_resize() override {
+        read_key();
+        return true;
+    }
+
+    // What the game's whole drawing gives in a window of this size: all
+    // that was written since the last clear, written again.
+    void repaint(WindowSize size) {
+        size_ = size;
+        screen_.resize(size);
+        screen_.feed(since_clear_);
+    }
+    void repaint() { repaint(size_); }
+
+    testing::VtermScreen& screen() { return screen_; }
+
+private:
+    void out(std::string_view bytes) {
+        since_clear_ += bytes;
+        screen_.feed(bytes);
+    }
+    std::optional<unsigned char> next_byte() {
+        if (input_.empty()) {
+            return std::nullopt;
+        }
+        const unsigned char byte = input_.front();
+        input_.pop_front();
+        return byte;
+    }
+
+    WindowSize size_;
+    testing::VtermScreen screen_;
+    std::deque<unsigned char> input_;
+    KeyDecoder decoder_;
+    std::deque<int> keys_;
+    WordReader words_;
+    std::optional<Color> color_;
+    std::string pen_ = "\x1b[0m";  // the colours in force, as a sequence
+    std::string since_clear_;      // starts with the colours in force at the clear
+};
+
+// What a shell left on the window before the game started.
+constexpr std::string_view shell_prompt = "$ maze\n";
+
+// A board with no walls: every move goes somewhere and redraws.
+Board open_field() {
+    Board board;
+    for (auto& row : board) {
+        row.fill(OPEN);
+    }
+    board[0][0] = START;
+    board[MAZE_SIZE2 - 1][MAZE_SIZE - 1] = FINISH;
+    return board;
+}
+
+std::string random_keys(std::string_view alphabet, int count, std::uint32_t seed) {
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::string keys;
+    for (int i = 0; i < count; ++i) {
+        keys += alphabet[pick(generator)];
+    }
+    return keys;
+}
+
+std::string repeat(std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+// Something that happens to the window while the game waits for a key.
+struct Event {
+    enum class Kind { resize, resume };
+    int before_step;  // steps taken when it happens
+    Kind kind;
+    WindowSize size{};  // for a resize
+
+    std::string name() const {
+        return kind == Kind::resume ? "resume"
+                                    : "resize to " + std::to_string(size.columns) + "x" + std::to_string(size.rows);
+    }
+};
+
+Event resize_at(int step, WindowSize size) {
+    return {step, Event::Kind::resize, size};
+}
+Event resume_at(int step) {
+    return {step, Event::Kind::resume};
+}
+
+// The same game twice, from the same seed and the same keys: one over the
+// full-repaint judge, one over the terminal console on a fake terminal.
+struct Fixture {
+    Fixture(WindowSize window, std::string_view input) : judge(window, input), tty(window), terminal(tty) {
+        judge.screen().feed(shell_prompt);
+        tty.screen().feed(shell_prompt);
+        tty.add_input(input);
+        reference.recorder.file = scratch / "reference.txt";
+        rendered.recorder.file = scratch / "rendered.txt";
+        reference.recorder.cost = least_cost();
+        rendered.recorder.cost = least_cost();
+    }
+
+    // Start-up on both; then, if given, this board in place of the
+    // generated one, drawn on both.
+    void start(const std::optional<Board>& board) {
+        reference.start_up();
+        rendered.start_up();
+        if (board) {
+            reference.maze.arr = *board;
+            rendered.maze.arr = *board;
+            reference.output();
+            rendered.output();
+        }
+        terminal.flush();
+        tty.reset_most_writes_between_waits();
+    }
+
+    // One key on both; the console sends what it has, as it does before it
+    // blocks. False when a game ended.
+    bool step() {
+        const bool reference_goes_on = reference.step();
+        const bool rendered_goes_on = rendered.step();
+        terminal.flush();
+        EXPECT_EQ(rendered_goes_on, reference_goes_on);
+        return reference_goes_on && rendered_goes_on;
+    }
+
+    void happen(const Event& event) {
+        if (event.kind == Event::Kind::resize) {
+            tty.resize(event.size);
+            judge.repaint(event.size);
+        } else {
+            tty.resume();
+            judge.repaint();
+        }
+        terminal.flush();
+    }
+
+    // Whether both windows show the same cells and cursor, both games
+    // stand at the same place, and no frame took more than one write.
+    bool agree() {
+        const std::string differences = testing::differences(judge.screen().snapshot(), tty.screen().snapshot());
+        if (!differences.empty()) {
+            ADD_FAILURE() << "the rendered window differs from the fully repainted one:\n" << differences;
+            return false;
+        }
+        if (rendered.x != reference.x || rendered.y != reference.y) {
+            ADD_FAILURE() << "the games went apart: player at " << rendered.x << "," << rendered.y << ", expected "
+                          << reference.x << "," << reference.y;
+            return false;
+        }
+        if (tty.most_writes_between_waits() > 1) {
+            ADD_FAILURE() << "a frame reached the terminal in " << tty.most_writes_between_waits() << " writes";
+            return false;
+        }
+        return true;
+    }
+
+    testing::ScratchDir scratch;
+    SeededRandom reference_random{[] { return std::int64_t{1765800000}; }};
+    SeededRandom rendered_random{[] { return std::int64_t{1765800000}; }};
+    FullRepaintConsole judge;
+    testing::FakeTty tty;
+    TerminalConsole terminal;
+    Game reference{judge, reference_random};
+    Game rendered{terminal, rendered_random};
+};
+
+struct Scenario {
+    const char* name;
+    WindowSize window;
+    std::optional<Board> board;  // in place of the generated maze
+    std::string input;
+    std::vector<Event> events;
+};
+
+TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
+    ASSERT_TRUE(init_password_hashing());
+    const WindowSize roomy{100, 30};
+    const std::vector<Scenario> scenarios{
+        {"seeded random walk through the generated maze", roomy, std::nullopt, random_keys("wsad", 600, 20251215), {}},
+        {"seeded mix of moves, rules and prompts on an open field",
+         roomy,
+         open_field(),
+         random_keys("wsadwsadwsadroyx", 400, 42),
+         {}},
+        {"moves after the rules screen", roomy, open_field(), "ddrdsrrasd", {}},
+        {"continue prompt answered y", roomy, open_field(), "ddoysdoyd", {}},
+        {"continue prompt answered with moves", roomy, open_field(), "dodosoaod", {}},
+        {"continue prompt answered with arrow keys",
+         roomy,
+         open_field(),
+         "do\x1b[Cs"
+         "o\x1bOBd",
+         {}},
+        {"arrow keys in both forms",
+         roomy,
+         open_field(),
+         "\x1b[C\x1b[C\x1b[B\x1bOB\x1bOC\x1b[D\x1bOD\x1bOA\x1b[A\x1b[C",
+         {}},
+        {"save dialogue, then moves",
+         roomy,
+         open_field(),
+         "dv"
+         "alice\n"
+         "pw\n"
+         "pw\n"
+         "dsd",
+         {}},
+        {"save with mismatched passwords in a window just tall enough",
+         {100, 27},
+         open_field(),
+         "dv"
+         "bob\n"
+         "pw\n"
+         "px\n"
+         "sd",
+         {}},
+        {"resized larger, shorter, then narrower than the board",
+         roomy,
+         open_field(),
+         "dddddddddd",
+         {resize_at(2, {120, 40}), resize_at(4, {100, 27}), resize_at(6, {80, 30})}},
+        {"rules screen reflowed into an odd, narrow window", roomy, open_field(), "drdd", {resize_at(2, {75, 30})}},
+        {"resumed on the board and on the rules", roomy, open_field(), "ddrdd", {resume_at(1), resume_at(3)}},
+        {"window shorter than the board, prompts scrolling",
+         {100, 20},
+         std::nullopt,
+         "dd" + repeat("ox", 10) + "dsd",
+         {resume_at(6), resize_at(9, {100, 18})}},
+    };
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        Fixture f(scenario.window, scenario.input);
+        f.start(scenario.board);
+        {
+            SCOPED_TRACE("after start-up");
+            if (!f.agree()) {
+                continue;
+            }
+        }
+        std::size_t happened = 0;
+        bool agreed = true;
+        for (int step = 0;; ++step) {
+            for (const Event& event : scenario.events) {
+                if (event.before_step == step && agreed) {
+                    SCOPED_TRACE(event.name() + " before step " + std::to_string(step));
+                    f.happen(event);
+                    ++happened;
+                    agreed = f.agree();
+                }
+            }
+            if (!agreed) {
+                break;
+            }
+            SCOPED_TRACE("step " + std::to_string(step));
+            const bool going_on = f.step();
+            agreed = f.agree();
+            if (!agreed || !going_on) {
+                break;
+            }
+        }
+        if (agreed) {
+            EXPECT_EQ(happened, scenario.events.size()) << "the game ended before every event happened";
+        }
+    }
+}
+
+// A step sends only the cells it changed; a window that may show anything
+// (the first drawing, after a resize or a stop) is painted whole, in one
+// synchronized update so that it never shows half done.
+TEST(RenderedConsole, SendsChangesSmallAndWholePaintsAtOnce) {
+    constexpr std::size_t unbounded = std::string::npos;
+    const WindowSize roomy{100, 30};
+    struct Case {
+        const char* name;
+        std::string input;
+        std::function<void(Fixture&)> before;
+        std::function<void(Fixture&)> act;
+        bool whole;              // the act's last write is one synchronized paint
+        std::size_t most_bytes;  // of that write
+    };
+    const std::vector<Case> cases{
+        {"the first drawing", "", [](Fixture&) {}, [](Fixture& f) { f.start(std::nullopt); }, true, unbounded},
+        {"a step that moves the marker from one cell to the next", "dd",
+         [](Fixture& f) {
+             f.start(open_field());
+             f.step();
+         },
+         [](Fixture& f) { f.step(); }, false, 32},
+        {"the drawing after a resize", "", [](Fixture& f) { f.start(open_field()); },
+         [](Fixture& f) {
+             f.happen(resize_at(0, {120, 40}));
+         },
+         true, unbounded},
+        {"the drawing after a resume", "", [](Fixture& f) { f.start(open_field()); },
+         [](Fixture& f) { f.happen(resume_at(0)); }, true, unbounded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(roomy, c.input);
+        c.before(f);
+        const int writes_before = f.tty.writes();
+        c.act(f);
+        ASSERT_GT(f.tty.writes(), writes_before) << "nothing was sent";
+        const std::string& bytes = f.tty.last_write();
+        const bool synchronized =
+            bytes.starts_with(ansi::begin_synchronized) && bytes.ends_with(ansi::end_synchronized);
+        EXPECT_EQ(synchronized, c.whole) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(bytes.find(ansi::begin_synchronized) != std::string::npos, c.whole);
+        EXPECT_LE(bytes.size(), c.most_bytes) << ::testing::PrintToString(bytes);
+        EXPECT_TRUE(f.agree());
+    }
+}
+
+}  // namespace
+}  // namespace maze

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/ansi.hpp"
+#include "console/tty.hpp"
+#include "console/words.hpp"
+#include "support/vterm_screen.hpp"
+
+namespace maze::testing {
+
+// A terminal for tests: what is written goes into an emulated window, input
+// is a script, and nothing ever blocks. Resizes and resumptions happen when
+// the test says so.
+class FakeTty final : public Tty {
+public:
+    explicit FakeTty(WindowSize size) : size_(size), screen_(size) {}
+
+    bool write_all(std::string_view bytes) override {
+        log_ += bytes;
+        last_write_ = bytes;
+        ++writes_;
+        // The title goes on its own; only the window's paints count as one
+        // frame each.
+        if (!bytes.starts_with(ansi::set_title_start)) {
+            most_writes_between_waits_ = std::max(most_writes_between_waits_, ++writes_since_wait_);
+        }
+        screen_.feed(bytes);
+        return true;
+    }
+
+    std::optional<unsigned char> read_byte() override {
+        waited();
+        if (input_.empty()) {
+            return std::nullopt;
+        }
+        const unsigned char byte = input_.front();
+        input_.pop_front();
+        return byte;
+    }
+
+    bool input_within(std::chrono::milliseconds) override {
+        waited();
+        return !input_.empty();
+    }
+
+    // Input is there or has ended: there is no other way the script goes on.
+    bool wait_for_input_or_resize() override {
+        waited();
+        return true;
+    }
+
+    void sleep(std::chrono::milliseconds) override { waited(); }
+
+    std::optional<WindowSize> window_size() const override { return size_; }
+
+    std::optional<std::string> read_line() override {
+        waited();
+        auto line = maze::read_line([this] { return read_byte(); });
+        if (line && mode_ == Mode::line_echoed) {
+            // The terminal echoes what is typed, control characters aside.
+            std::string echo;
+            for (const char byte : *line) {
+                const auto b = static_cast<unsigned char>(byte);
+                if (b >= 0x20 && b != 0x7F) {
+                    echo += byte;
+                }
+            }
+            screen_.feed(echo + "\n");
+        }
+        return line;
+    }
+
+    void set_mode(Mode mode) override { mode_ = mode; }
+    void save_title() override { ++titles_saved_; }
+
+    void add_input(std::string_view bytes) {
+        for (const char byte : bytes) {
+            input_.push_back(static_cast<unsigned char>(byte));
+        }
+    }
+
+    // The window takes this size, and the console hears of it, as it would
+    // while waiting.
+    void resize(WindowSize size) {
+        waited();
+        size_ = size;
+        screen_.resize(size);
+        notify(Event::resized);
+    }
+
+    // The game was stopped and continued: meanwhile the shell wrote over the
+    // window, in its own colours.
+    void resume() {
+        waited();
+        screen_.feed("\x1b[0m\r\n[1]+  Stopped   maze\r\n$ fg\r\n");
+        notify(Event::resumed);
+    }
+
+    VtermScreen& screen() { return screen_; }
+    const std::string& log() const { return log_; }
+    const std::string& last_write() const { return last_write_; }
+    int writes() const { return writes_; }
+    // The most writes, titles aside, made between two waits for input or
+    // time: more than one means a frame reached the window in pieces.
+    int most_writes_between_waits() const { return most_writes_between_waits_; }
+    // Counts afresh from here: start-up paints the set-up window and then the
+    // board as two frames, with no wait between them.
+    void reset_most_writes_between_waits() { most_writes_between_waits_ = writes_since_wait_ = 0; }
+    Mode mode() const { return mode_; }
+    int titles_saved() const { return titles_saved_; }
+
+private:
+    void waited() { writes_since_wait_ = 0; }
+
+    WindowSize size_;
+    VtermScreen screen_;
+    std::deque<unsigned char> input_;
+    std::string log_;
+    std::string last_write_;
+    int writes_ = 0;
+    int writes_since_wait_ = 0;
+    int most_writes_between_waits_ = 0;
+    Mode mode_ = Mode::raw;
+    int titles_saved_ = 0;
+};
+
+}  // namespace maze::testing

@@ -1,0 +1,231 @@
+#pragma once
+
+#include <vterm.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.hpp"
+
+namespace maze::testing {
+
+// A colour as a terminal cell shows it: the terminal's own, one of its
+// palette, or a direct RGB value.
+struct TermColor {
+    enum class Kind : std::uint8_t { own, indexed, rgb };
+    Kind kind = Kind::own;
+    std::uint32_t value = 0;  // the palette index, or 0xRRGGBB
+
+    bool operator==(const TermColor&) const = default;
+};
+
+// What one cell shows. An erased and a written blank look the same, so both
+// are a space.
+struct TermCell {
+    char32_t ch = U' ';
+    TermColor fg;
+    TermColor bg;
+
+    bool operator==(const TermCell&) const = default;
+};
+
+// Everything a terminal window shows at one moment: its cells and cursor.
+struct TermSnapshot {
+    WindowSize size;
+    std::vector<TermCell> cells;  // row by row
+    int cursor_row = 0;
+    int cursor_column = 0;
+
+    const TermCell& at(int row, int column) const {
+        return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(size.columns) +
+                     static_cast<std::size_t>(column)];
+    }
+    bool operator==(const TermSnapshot&) const = default;
+};
+
+inline void append_utf8(std::string& out, char32_t ch) {
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | (ch >> 6));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        out += static_cast<char>(0xE0 | (ch >> 12));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch <= 0x10FFFF) {
+        out += static_cast<char>(0xF0 | (ch >> 18));
+        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        out += '~';  // libvterm's mark for the right half of a wide character
+    }
+}
+
+inline std::string describe(const TermColor& color) {
+    std::ostringstream out;
+    switch (color.kind) {
+        case TermColor::Kind::own:
+            out << "default";
+            break;
+        case TermColor::Kind::indexed:
+            out << "index " << color.value;
+            break;
+        case TermColor::Kind::rgb:
+            out << "#" << std::hex << color.value;
+            break;
+    }
+    return out.str();
+}
+
+inline std::string describe(const TermCell& cell) {
+    std::string out = "'";
+    append_utf8(out, cell.ch);
+    return out + "' fg " + describe(cell.fg) + " bg " + describe(cell.bg);
+}
+
+// One character per cell of a colour: '.' for the terminal's own, the digit
+// of a palette index below 10, '#' for anything else.
+inline char color_code(const TermColor& color) {
+    if (color.kind == TermColor::Kind::own) {
+        return '.';
+    }
+    if (color.kind == TermColor::Kind::indexed && color.value < 10) {
+        return static_cast<char>('0' + color.value);
+    }
+    return '#';
+}
+
+// A row as three aligned lines: its text, its foreground and its background
+// colours.
+inline std::string dump_row(const TermSnapshot& snapshot, int row) {
+    std::string text;
+    std::string fg;
+    std::string bg;
+    for (int column = 0; column < snapshot.size.columns; ++column) {
+        const TermCell& cell = snapshot.at(row, column);
+        append_utf8(text, cell.ch);
+        fg += color_code(cell.fg);
+        bg += color_code(cell.bg);
+    }
+    return "  text |" + text + "|\n  fg   |" + fg + "|\n  bg   |" + bg + "|\n";
+}
+
+// The first few cells where actual differs from expected, the rows they are
+// in, and the cursors when they differ; empty when both show the same.
+inline std::string differences(const TermSnapshot& expected, const TermSnapshot& actual, int most = 4) {
+    std::ostringstream out;
+    if (expected.size != actual.size) {
+        out << "window sizes differ: expected " << expected.size.columns << "x" << expected.size.rows << ", actual "
+            << actual.size.columns << "x" << actual.size.rows << "\n";
+        return out.str();
+    }
+    int first_row = -1;
+    int listed = 0;
+    int total = 0;
+    for (int row = 0; row < expected.size.rows; ++row) {
+        for (int column = 0; column < expected.size.columns; ++column) {
+            if (expected.at(row, column) == actual.at(row, column)) {
+                continue;
+            }
+            ++total;
+            if (first_row < 0) {
+                first_row = row;
+            }
+            if (listed < most) {
+                ++listed;
+                out << "row " << row << " column " << column << ": expected " << describe(expected.at(row, column))
+                    << ", actual " << describe(actual.at(row, column)) << "\n";
+            }
+        }
+    }
+    if (total > listed) {
+        out << "... " << total - listed << " more differing cells\n";
+    }
+    if (first_row >= 0) {
+        out << "row " << first_row << " expected:\n"
+            << dump_row(expected, first_row) << "row " << first_row << " actual:\n"
+            << dump_row(actual, first_row);
+    }
+    if (expected.cursor_row != actual.cursor_row || expected.cursor_column != actual.cursor_column) {
+        out << "cursor: expected row " << expected.cursor_row << " column " << expected.cursor_column << ", actual row "
+            << actual.cursor_row << " column " << actual.cursor_column << "\n";
+    }
+    return out.str();
+}
+
+// A terminal emulator (libvterm) that takes bytes as a terminal's window
+// does, for judging what a stream of output shows.
+class VtermScreen {
+public:
+    explicit VtermScreen(WindowSize size) : vterm_(vterm_new(size.rows, size.columns)), size_(size) {
+        vterm_set_utf8(vterm_, 1);
+        screen_ = vterm_obtain_screen(vterm_);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~VtermScreen() { vterm_free(vterm_); }
+    VtermScreen(const VtermScreen&) = delete;
+    VtermScreen& operator=(const VtermScreen&) = delete;
+
+    // Takes output bytes. A tty's output processing (ONLCR) turns each line
+    // feed into CR LF before the window sees it.
+    void feed(std::string_view bytes) {
+        std::string translated;
+        translated.reserve(bytes.size());
+        for (const char byte : bytes) {
+            if (byte == '\n') {
+                translated += '\r';
+            }
+            translated += byte;
+        }
+        vterm_input_write(vterm_, translated.data(), translated.size());
+    }
+
+    void resize(WindowSize size) {
+        size_ = size;
+        vterm_set_size(vterm_, size.rows, size.columns);
+    }
+
+    WindowSize size() const { return size_; }
+
+    TermSnapshot snapshot() const {
+        TermSnapshot out;
+        out.size = size_;
+        out.cells.reserve(static_cast<std::size_t>(size_.rows) * static_cast<std::size_t>(size_.columns));
+        for (int row = 0; row < size_.rows; ++row) {
+            for (int column = 0; column < size_.columns; ++column) {
+                VTermScreenCell cell{};
+                vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+                const char32_t ch = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+                out.cells.push_back(TermCell{ch, color_of(cell.fg, true), color_of(cell.bg, false)});
+            }
+        }
+        VTermPos cursor{};
+        vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
+        out.cursor_row = cursor.row;
+        out.cursor_column = cursor.col;
+        return out;
+    }
+
+private:
+    static TermColor color_of(const VTermColor& color, bool foreground) {
+        if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color)) {
+            return {};
+        }
+        if (VTERM_COLOR_IS_INDEXED(&color)) {
+            return {TermColor::Kind::indexed, color.indexed.idx};
+        }
+        return {TermColor::Kind::rgb, (std::uint32_t{color.rgb.red} << 16) | (std::uint32_t{color.rgb.green} << 8) |
+                                          std::uint32_t{color.rgb.blue}};
+    }
+
+    VTerm* vterm_;
+    VTermScreen* screen_;
+    WindowSize size_;
+};
+
+}  // namespace maze::testing
