@@ -110,9 +110,22 @@ bool Screen::operator==(const Screen& other) const {
            cursor_known_ == other.cursor_known_ && pen_ == other.pen_;
 }
 
+void Screen::copy_window(const Screen& other) {
+    size_ = other.size_;
+    cells_ = other.cells_;
+    rows_ = other.rows_;
+    history_.clear();
+    cursor_ = other.cursor_;
+    cursor_known_ = other.cursor_known_;
+    pen_ = other.pen_;
+    background_ = other.background_;
+    scrolls_ = other.scrolls_;
+}
+
 void Screen::erase_display() {
     std::fill(cells_.begin(), cells_.end(), blank());
     std::fill(rows_.begin(), rows_.end(), blank_row());
+    history_.clear();
     background_ = pen_;
 }
 
@@ -191,6 +204,13 @@ void Screen::put(char32_t ch, int width) {
 
 void Screen::scroll_up(int lines) {
     lines = std::clamp(lines, 0, size_.rows);
+    for (int row = 0; row < lines; ++row) {
+        if (history_.size() == kept_rows) {
+            history_.pop_front();
+        }
+        const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 0));
+        history_.push_back(Line{{first, first + size_.columns}, rows_[static_cast<std::size_t>(row)]});
+    }
     const auto shift = static_cast<std::ptrdiff_t>(lines) * size_.columns;
     std::move(cells_.begin() + shift, cells_.end(), cells_.begin());
     std::fill(cells_.end() - shift, cells_.end(), blank());
@@ -210,29 +230,39 @@ void Screen::forget_rows(int first, int last) {
 }
 
 Screen Screen::resized(WindowSize size) const {
-    // The text runs to the last row written, or to the cursor's row if that
-    // is further down.
+    // The rows to lay out: those scrolled off, then the window's, to the last
+    // one written or the cursor's, whichever is further down.
+    const auto kept = static_cast<int>(history_.size());
     int last_row = cursor_.row;
     for (int row = size_.rows - 1; row > last_row; --row) {
         if (rows_[static_cast<std::size_t>(row)].used > 0) {
             last_row = row;
         }
     }
+    const int cursor_row = kept + cursor_.row;
+    const int rows = kept + last_row + 1;
+    const auto text_of = [&](int row) -> const RowText& {
+        return row < kept ? history_[static_cast<std::size_t>(row)].text : rows_[static_cast<std::size_t>(row - kept)];
+    };
+    const auto cell_of = [&](int row, int column) -> const Cell& {
+        return row < kept ? history_[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)]
+                          : at(row - kept, column);
+    };
 
     Screen out(size, background_);
     Cursor cursor{};
     long scrolls_at_cursor = 0;
     std::vector<Cell> line;  // one cell per column of the original rows
     int cursor_offset = -1;  // the cursor's column in line, when it is in it
-    for (int row = 0; row <= last_row; ++row) {
-        const RowText& text = rows_[static_cast<std::size_t>(row)];
-        if (row == cursor_.row) {
+    for (int row = 0; row < rows; ++row) {
+        const RowText& text = text_of(row);
+        if (row == cursor_row) {
             cursor_offset = static_cast<int>(line.size()) + cursor_.column + (cursor_.wrap_pending ? 1 : 0);
         }
-        const bool goes_on = text.wrapped_at != 0 && row < last_row;
-        const int width = goes_on ? text.wrapped_at : std::max(text.used, row == cursor_.row ? cursor_.column : 0);
+        const bool goes_on = text.wrapped_at != 0 && row < rows - 1;
+        const int width = goes_on ? text.wrapped_at : std::max(text.used, row == cursor_row ? cursor_.column : 0);
         for (int column = 0; column < width; ++column) {
-            line.push_back(at(row, column));
+            line.push_back(cell_of(row, column));
         }
         if (goes_on) {
             continue;
@@ -247,7 +277,7 @@ Screen Screen::resized(WindowSize size) const {
                 out.put(line[i].ch, line[i].width);
             }
         }
-        if (row < last_row) {
+        if (row < rows - 1) {
             out.pen_ = text.ended_in;
             out.new_line();
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -75,14 +76,20 @@ public:
     void forget_rows(int first, int last);
     void forget_cursor() { cursor_known_ = false; }
 
-    // The same text laid out again in a window of another size, from the top,
-    // as if written there since the last erase: rows that had wrapped are
-    // joined, lines that no longer fit wrap, and the cursor keeps its place
-    // in the text. Rows that have scrolled off are gone.
+    // The same text laid out again in a window of another size, as if written
+    // there since the last erase: rows that had wrapped are joined, lines
+    // that no longer fit wrap, and the cursor keeps its place in the text.
+    // Rows that scrolled off come back where there is room, up to the last
+    // kept_rows of them.
     Screen resized(WindowSize size) const;
+    static constexpr std::size_t kept_rows = 256;
+
+    // Becomes what other shows: everything but the rows scrolled off.
+    void copy_window(const Screen& other);
 
     // Same cells, cursor and colours in force; how the screen got there
-    // (scrolls, the colours of the last erase) does not count.
+    // (scrolls, the colours of the last erase, rows scrolled off) does not
+    // count.
     bool operator==(const Screen& other) const;
 
 private:
@@ -108,7 +115,14 @@ private:
     };
     RowText blank_row() const { return RowText{0, 0, pen_}; }
 
+    // A row that scrolled off the top.
+    struct Line {
+        std::vector<Cell> cells;
+        RowText text;
+    };
+
     std::vector<RowText> rows_;
+    std::deque<Line> history_;  // since the last erase, oldest first
     Cursor cursor_;
     bool cursor_known_ = true;
     Ink pen_ = Ink::plain;

@@ -45,7 +45,7 @@ void TerminalConsole::flush() {
     if (!bytes.empty()) {
         tty_.write_all(bytes);
     }
-    shown_ = drawn_;
+    shown_.copy_window(drawn_);
 }
 
 void TerminalConsole::clear() {

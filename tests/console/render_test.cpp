@@ -126,7 +126,25 @@ private:
 // What a shell left on the window before the game started.
 constexpr std::string_view shell_prompt = "$ maze\n";
 
-// A board with no walls: every move goes somewhere and redraws.
+// Pillars of wall at every odd row and column, on open ground: most moves go
+// through and redraw, and both inks are drawn. The finish is moved off the
+// last cell so that a drawing ends in the walls' red, not in the markers'
+// green.
+Board pillars() {
+    Board board;
+    for (int row = 0; row < MAZE_SIZE2; ++row) {
+        for (int column = 0; column < MAZE_SIZE; ++column) {
+            board[row][column] = row % 2 == 1 && column % 2 == 1 ? WALL : OPEN;
+        }
+    }
+    board[0][0] = START;
+    board[MAZE_SIZE2 - 1][MAZE_SIZE - 2] = FINISH;
+    board[MAZE_SIZE2 - 1][MAZE_SIZE - 1] = WALL;
+    return board;
+}
+
+// No walls, and the finish in the last cell as on a generated board: every
+// move goes through, and a drawing ends in green, the markers' ink.
 Board open_field() {
     Board board;
     for (auto& row : board) {
@@ -269,26 +287,26 @@ TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
         {"seeded random walk through the generated maze", roomy, std::nullopt, random_keys("wsad", 600, 20251215), {}},
         {"seeded mix of moves, rules and prompts on an open field",
          roomy,
-         open_field(),
+         pillars(),
          random_keys("wsadwsadwsadroyx", 400, 42),
          {}},
-        {"moves after the rules screen", roomy, open_field(), "ddrdsrrasd", {}},
-        {"continue prompt answered y", roomy, open_field(), "ddoysdoyd", {}},
-        {"continue prompt answered with moves", roomy, open_field(), "dodosoaod", {}},
+        {"moves after the rules screen", roomy, pillars(), "ddrdsrrasd", {}},
+        {"continue prompt answered y", roomy, pillars(), "ddoysdoyd", {}},
+        {"continue prompt answered with moves", roomy, pillars(), "dodosoaod", {}},
         {"continue prompt answered with arrow keys",
          roomy,
-         open_field(),
+         pillars(),
          "do\x1b[Cs"
          "o\x1bOBd",
          {}},
         {"arrow keys in both forms",
          roomy,
-         open_field(),
+         pillars(),
          "\x1b[C\x1b[C\x1b[B\x1bOB\x1bOC\x1b[D\x1bOD\x1bOA\x1b[A\x1b[C",
          {}},
         {"save dialogue, then moves",
          roomy,
-         open_field(),
+         pillars(),
          "dv"
          "alice\n"
          "pw\n"
@@ -297,7 +315,7 @@ TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
          {}},
         {"save with mismatched passwords in a window just tall enough",
          {100, 27},
-         open_field(),
+         pillars(),
          "dv"
          "bob\n"
          "pw\n"
@@ -306,11 +324,11 @@ TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
          {}},
         {"resized larger, shorter, then narrower than the board",
          roomy,
-         open_field(),
+         pillars(),
          "dddddddddd",
          {resize_at(2, {120, 40}), resize_at(4, {100, 27}), resize_at(6, {80, 30})}},
-        {"rules screen reflowed into an odd, narrow window", roomy, open_field(), "drdd", {resize_at(2, {75, 30})}},
-        {"resumed on the board and on the rules", roomy, open_field(), "ddrdd", {resume_at(1), resume_at(3)}},
+        {"rules screen reflowed into an odd, narrow window", roomy, pillars(), "drdd", {resize_at(2, {75, 30})}},
+        {"resumed on the board and on the rules", roomy, pillars(), "ddrdd", {resume_at(1), resume_at(3)}},
         {"window shorter than the board, prompts scrolling",
          {100, 20},
          std::nullopt,

@@ -117,6 +117,18 @@ TEST(Screen, ResizingLaysTheTextOutAgain) {
          "abcdef\n\n",
          {"abcd", "ef", "", ""},
          {3, 0, false}},
+        {"rows scrolled off come back where there is room",
+         {5, 3},
+         {5, 6},
+         "1\n2\n3\n4\n5",
+         {"1", "2", "3", "4", "5", ""},
+         {4, 1, false}},
+        {"rows scrolled off and wrapped come back joined",
+         {2, 2},
+         {6, 3},
+         "abcdef\ngh",
+         {"abcdef", "gh", ""},
+         {1, 2, false}},
         {"a cursor waiting to wrap stays so", {4, 3}, {8, 3}, "abcd", {"abcd", "", ""}, {0, 4, false}},
     };
     for (const Case& c : cases) {
@@ -130,13 +142,26 @@ TEST(Screen, ResizingLaysTheTextOutAgain) {
     }
 }
 
+TEST(Screen, OnlyTheLastKeptRowsComeBack) {
+    Screen screen({5, 3});
+    const int lines = 300;
+    for (int i = 0; i < lines; ++i) {
+        screen.write((i > 0 ? "\n" : "") + std::to_string(i));
+    }
+    const Screen tall = screen.resized({5, 400});
+    const int first = lines - 3 - static_cast<int>(Screen::kept_rows);
+    EXPECT_EQ(rows_of(tall)[0], std::to_string(first));
+    EXPECT_EQ(rows_of(tall)[static_cast<std::size_t>(lines - 1 - first)], "299");
+    EXPECT_EQ(tall.cursor(), (Cursor{lines - 1 - first, 3, false}));
+}
+
 // Laying text out again in a new size gives what writing it there would
-// have given, as long as nothing had scrolled off.
+// have given, rows that had scrolled off included.
 TEST(Screen, ResizingEqualsWritingTheSameTextInTheNewSize) {
     std::mt19937 random(20261216);
     const std::vector<std::string> pieces{"a", "bc", "\u2588\u2588", "\u8a9e", "\n", " ", "0 "};
     const std::vector<Ink> inks{Ink::yellow, Ink::green, Ink::red};
-    int compared = 0;
+    int scrolled = 0;
     for (int run = 0; run < 300; ++run) {
         const WindowSize from{std::uniform_int_distribution(3, 12)(random),
                               std::uniform_int_distribution(2, 9)(random)};
@@ -152,10 +177,7 @@ TEST(Screen, ResizingEqualsWritingTheSameTextInTheNewSize) {
                 s->write(piece);
             }
         }
-        if (screen.scrolls() > 0) {
-            continue;
-        }
-        ++compared;
+        scrolled += screen.scrolls() > 0 ? 1 : 0;
         SCOPED_TRACE(testing::Message() << "run " << run << ": " << from.columns << "x" << from.rows << " to "
                                         << to.columns << "x" << to.rows);
         const Screen resized = screen.resized(to);
@@ -163,7 +185,7 @@ TEST(Screen, ResizingEqualsWritingTheSameTextInTheNewSize) {
         ASSERT_EQ(resized.cursor(), expected.cursor());
         ASSERT_TRUE(resized == expected) << "colours or widths differ";
     }
-    EXPECT_GT(compared, 100) << "too few runs without scrolling to mean anything";
+    EXPECT_GT(scrolled, 50) << "too few runs that scrolled to mean anything";
 }
 
 }  // namespace

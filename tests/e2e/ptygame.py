@@ -2,7 +2,9 @@
 
 Unlike the tmux harness this sees every byte the game writes, with the time
 it arrived, and sets the window size itself (TIOCSWINSZ), so the game gets
-SIGWINCH as it would from a terminal emulator.
+SIGWINCH as it would from a terminal emulator. Everything read is also fed to
+a terminal emulator of the window's size (vterm.VTerm), so tests can judge
+what the window shows.
 """
 
 import fcntl
@@ -13,8 +15,7 @@ import struct
 import termios
 import time
 
-BEGIN_FRAME = b"\x1b[?2026h"
-END_FRAME = b"\x1b[?2026l"
+from vterm import VTerm
 
 
 class PtyGame:
@@ -33,6 +34,7 @@ class PtyGame:
         self.fd = fd
         self.output = bytearray()
         self.status = None
+        self.vterm = VTerm(columns, rows)
 
     def close(self):
         if self.status is None:
@@ -42,8 +44,12 @@ class PtyGame:
                 pass
             self.wait(timeout=5)
         os.close(self.fd)
+        self.vterm.close()
 
     def resize(self, columns, rows):
+        # What was read so far reached the window before the resize; the
+        # emulator is resized before anything later is fed to it.
+        self.vterm.resize(columns, rows)
         set_size(self.fd, columns, rows)
 
     def send(self, data):
@@ -62,6 +68,7 @@ class PtyGame:
         if not chunk:
             raise EOFError("the game has ended")
         self.output += chunk
+        self.vterm.feed(chunk)
         return chunk, now
 
     def read_until(self, text, start=None, timeout=15.0):
@@ -82,6 +89,29 @@ class PtyGame:
             except EOFError:
                 raise AssertionError("the game ended before %r appeared; last output: %r"
                                      % (text, bytes(self.output[-300:])))
+
+    def wait_for(self, predicate, what, timeout=15.0):
+        """Reads until predicate(vterm) holds for the window as drawn so far;
+        returns what the predicate returned."""
+        deadline = time.monotonic() + timeout
+        while True:
+            result = predicate(self.vterm)
+            if result:
+                return result
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise AssertionError("timed out waiting for %s; the window shows:\n%s"
+                                     % (what, self.vterm.screen()))
+            try:
+                self.read_some(remaining)
+            except EOFError:
+                raise AssertionError("the game ended before %s; the window shows:\n%s"
+                                     % (what, self.vterm.screen()))
+
+    def wait_for_text(self, text, timeout=15.0):
+        """Reads until the window shows text in one of its rows."""
+        return self.wait_for(lambda vt: any(text in vt.text(row) for row in range(vt.rows)),
+                             repr(text), timeout)
 
     def wait(self, timeout=15.0):
         """Waits for the game to end, reading its output meanwhile; returns
@@ -104,17 +134,3 @@ class PtyGame:
 def set_size(fd, columns, rows):
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
 
-
-def frames(output):
-    """The board drawings in output, each without its frame brackets."""
-    found = []
-    position = 0
-    while True:
-        begin = output.find(BEGIN_FRAME, position)
-        if begin < 0:
-            return found
-        end = output.find(END_FRAME, begin)
-        if end < 0:
-            return found
-        found.append(bytes(output[begin + len(BEGIN_FRAME):end]))
-        position = end + len(END_FRAME)
