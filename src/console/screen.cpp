@@ -163,6 +163,13 @@ void Screen::new_line() {
     line_feed();
 }
 
+void Screen::tab() {
+    constexpr int tab_width = 8;
+    if (!cursor_.wrap_pending) {
+        cursor_.column = std::min((cursor_.column / tab_width + 1) * tab_width, size_.columns - 1);
+    }
+}
+
 void Screen::line_feed() {
     if (cursor_.row == size_.rows - 1) {
         scroll_up(1);

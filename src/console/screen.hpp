@@ -66,6 +66,9 @@ public:
     void write(char32_t ch);
     // Carriage return and line feed.
     void new_line();
+    // Moves the cursor to the next tab stop (every eight columns) or the last
+    // column, writing nothing.
+    void tab();
     // Shifts every row up by lines; blank rows in the colours in force come in
     // at the bottom.
     void scroll_up(int lines);

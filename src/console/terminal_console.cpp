@@ -18,6 +18,28 @@ constexpr std::chrono::milliseconds escape_time(100);
 
 constexpr char32_t full_block = U'\u2588';  // the board's glyph
 
+// Writes a typed line as the terminal echoes it: a tab moves to the next
+// tab stop, another control character shows as ^ and a letter, then Enter
+// ends the line.
+void echo(Screen& screen, std::string_view line) {
+    std::size_t from = 0;
+    for (std::size_t at = 0; at <= line.size(); ++at) {
+        const auto byte = at < line.size() ? static_cast<unsigned char>(line[at]) : '\n';
+        if (byte >= 0x20 && byte != 0x7F) {
+            continue;
+        }
+        screen.write(line.substr(from, at - from));
+        from = at + 1;
+        if (byte == '\t') {
+            screen.tab();
+        } else if (byte != '\n') {
+            screen.write(U'^');
+            screen.write(static_cast<char32_t>(byte ^ 0x40));
+        }
+    }
+    screen.new_line();
+}
+
 }  // namespace
 
 TerminalConsole::TerminalConsole(Tty& tty)
@@ -144,10 +166,8 @@ void TerminalConsole::echoed(std::string_view line) {
     const int row = drawn_.cursor().row;
     const int column = drawn_.cursor().column;
     const long scrolls = drawn_.scrolls();
-    for (Screen* screen : {&drawn_, &shown_}) {
-        screen->write(line);
-        screen->new_line();
-    }
+    echo(drawn_, line);
+    echo(shown_, line);
     // The echo's rows are written again at the next flush. Had it wrapped in
     // the terminal (long lines, tabs, wide characters, editing), the window
     // may also have scrolled otherwise than the model: then nothing is
@@ -165,10 +185,10 @@ void TerminalConsole::echoed(std::string_view line) {
 }
 
 std::optional<std::string> TerminalConsole::read_word(Echo echo) {
-    flush();
     if (words_.has_pending()) {
-        return words_.next({});
+        return words_.next({});  // typed already: nothing blocks
     }
+    flush();
     tty_.set_mode(echo == Echo::shown ? Tty::Mode::line_echoed : Tty::Mode::line_hidden);
     auto word = words_.next([this, echo] {
         auto line = tty_.read_line();

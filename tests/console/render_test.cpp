@@ -74,7 +74,7 @@ public:
         return words_.next([this, echo] {
             auto line = read_line([this] { return next_byte(); });
             if (line && echo == Echo::shown) {
-                out(*line + "\n");  // the terminal's echo
+                out(testing::echo_of(*line));
             }
             return line;
         });
@@ -256,7 +256,8 @@ struct Fixture {
             return false;
         }
         if (tty.most_writes_between_waits() > 1) {
-            ADD_FAILURE() << "a frame reached the terminal in " << tty.most_writes_between_waits() << " writes";
+            ADD_FAILURE() << tty.most_writes_between_waits()
+                          << " writes between two waits for input: a frame reached the terminal in pieces, or twice";
             return false;
         }
         return true;
@@ -285,13 +286,13 @@ TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
     const WindowSize roomy{100, 30};
     const std::vector<Scenario> scenarios{
         {"seeded random walk through the generated maze", roomy, std::nullopt, random_keys("wsad", 600, 20251215), {}},
-        {"seeded mix of moves, rules and prompts on an open field",
+        {"seeded mix of moves, rules and prompts among pillars",
          roomy,
          pillars(),
          random_keys("wsadwsadwsadroyx", 400, 42),
          {}},
         {"moves after the rules screen", roomy, pillars(), "ddrdsrrasd", {}},
-        {"continue prompt answered y", roomy, pillars(), "ddoysdoyd", {}},
+        {"continue prompt answered y, then n", roomy, pillars(), "ddoysdoydon", {}},
         {"continue prompt answered with moves", roomy, pillars(), "dodosoaod", {}},
         {"continue prompt answered with arrow keys",
          roomy,
@@ -322,18 +323,46 @@ TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
          "px\n"
          "sd",
          {}},
-        {"resized larger, shorter, then narrower than the board",
+        {"save with a name of wide characters too long for its row",
+         roomy,
+         pillars(),
+         "dv\u540d\u524d" + std::string(67, 'b') + "\u5b57\u00eb\npw\npw\nd",
+         {}},
+        {"save with a tab in the typed line", roomy, pillars(), "dval\tice\npw\nd", {}},
+        {"save with a control character in the typed line",
+         roomy,
+         pillars(),
+         "dvab\x01"
+         "cd\npw\npw\nd",
+         {}},
+        {"resized larger, shorter, narrower than the board, and back",
          roomy,
          pillars(),
          "dddddddddd",
-         {resize_at(2, {120, 40}), resize_at(4, {100, 27}), resize_at(6, {80, 30})}},
-        {"rules screen reflowed into an odd, narrow window", roomy, pillars(), "drdd", {resize_at(2, {75, 30})}},
+         {resize_at(2, {120, 40}), resize_at(4, {100, 27}), resize_at(6, {80, 30}), resize_at(8, {120, 40})}},
+        {"rules screen reflowed into an odd, narrow window", roomy, pillars(), "drdd", {resize_at(2, {45, 30})}},
+        {"window narrower than a prompt, then wide again",
+         roomy,
+         pillars(),
+         "d" + repeat("ox", 3) + "d",
+         {resize_at(1, {25, 30}), resize_at(4, {100, 40})}},
         {"resumed on the board and on the rules", roomy, pillars(), "ddrdd", {resume_at(1), resume_at(3)}},
         {"window shorter than the board, prompts scrolling",
          {100, 20},
          std::nullopt,
          "dd" + repeat("ox", 10) + "dsd",
-         {resume_at(6), resize_at(9, {100, 18})}},
+         // The last resizes bring back rows that had scrolled off.
+         {resume_at(6), resize_at(9, {100, 18}), resize_at(10, {90, 25}), resize_at(11, {100, 40})}},
+        {"save in a window shorter than the board",
+         {100, 20},
+         std::nullopt,
+         "dv"
+         "carol\n"
+         "pw\n"
+         "pw\n"
+         "a",
+         {}},
+        {"walk to the finish", roomy, pillars(), repeat("s", 24) + repeat("d", 48), {}},
     };
     for (const Scenario& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
@@ -410,10 +439,12 @@ TEST(RenderedConsole, SendsChangesSmallAndWholePaintsAtOnce) {
         c.act(f);
         ASSERT_GT(f.tty.writes(), writes_before) << "nothing was sent";
         const std::string& bytes = f.tty.last_write();
-        const bool synchronized =
-            bytes.starts_with(ansi::begin_synchronized) && bytes.ends_with(ansi::end_synchronized);
-        EXPECT_EQ(synchronized, c.whole) << ::testing::PrintToString(bytes);
-        EXPECT_EQ(bytes.find(ansi::begin_synchronized) != std::string::npos, c.whole);
+        if (c.whole) {
+            EXPECT_TRUE(bytes.starts_with(ansi::begin_synchronized) && bytes.ends_with(ansi::end_synchronized))
+                << ::testing::PrintToString(bytes);
+        } else {
+            EXPECT_EQ(bytes.find(ansi::begin_synchronized), std::string::npos) << ::testing::PrintToString(bytes);
+        }
         EXPECT_LE(bytes.size(), c.most_bytes) << ::testing::PrintToString(bytes);
         EXPECT_TRUE(f.agree());
     }

@@ -14,6 +14,23 @@
 
 namespace maze::testing {
 
+// What a terminal in canonical mode echoes of a typed line: printable
+// characters and tabs as they are, other control characters as ^X
+// (ECHOCTL), then the line end.
+inline std::string echo_of(std::string_view line) {
+    std::string echo;
+    for (const char byte : line) {
+        const auto b = static_cast<unsigned char>(byte);
+        if ((b < 0x20 && b != '\t') || b == 0x7F) {
+            echo += '^';
+            echo += static_cast<char>(b ^ 0x40);
+        } else {
+            echo += byte;
+        }
+    }
+    return echo + "\n";
+}
+
 // A terminal for tests: what is written goes into an emulated window, input
 // is a script, and nothing ever blocks. Resizes and resumptions happen when
 // the test says so.
@@ -63,15 +80,7 @@ public:
         waited();
         auto line = maze::read_line([this] { return read_byte(); });
         if (line && mode_ == Mode::line_echoed) {
-            // The terminal echoes what is typed, control characters aside.
-            std::string echo;
-            for (const char byte : *line) {
-                const auto b = static_cast<unsigned char>(byte);
-                if (b >= 0x20 && b != 0x7F) {
-                    echo += byte;
-                }
-            }
-            screen_.feed(echo + "\n");
+            screen_.feed(echo_of(*line));
         }
         return line;
     }
