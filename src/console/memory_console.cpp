@@ -99,6 +99,7 @@ std::optional<int> MemoryConsole::read_key() {
     }
     const int key = decoded_.front();
     decoded_.pop_front();
+    keys_read_.push_back(key);
     return key;
 }
 

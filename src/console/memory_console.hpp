@@ -59,6 +59,8 @@ public:
     const std::vector<std::chrono::milliseconds>& pauses() const { return pauses_; }
     int frames() const { return frames_; }
     std::size_t keys_left() const { return keys_.size(); }
+    // Every key read so far, in order.
+    const std::vector<int>& keys_read() const { return keys_read_; }
 
 private:
     static constexpr int resize_mark = -1;  // in keys_: take the next of sizes_
@@ -71,6 +73,7 @@ private:
     std::deque<int> keys_;
     KeyDecoder decoder_;
     std::deque<int> decoded_;  // keys decoded and not yet read
+    std::vector<int> keys_read_;
     std::deque<WindowSize> sizes_;
     std::optional<WindowSize> size_;
     WordReader words_;

@@ -168,12 +168,17 @@ void TerminalConsole::echoed(std::string_view line) {
     const long scrolls = drawn_.scrolls();
     echo(drawn_, line);
     echo(shown_, line);
-    // The echo's rows are written again at the next flush. Had it wrapped in
-    // the terminal (long lines, tabs, wide characters, editing), the window
-    // may also have scrolled otherwise than the model: then nothing is
-    // trusted. Each byte may take up to eight columns (a tab).
+    // The echo's rows are written again at the next flush, as line editing
+    // may have left them otherwise. Had the echo wrapped in the terminal, the
+    // window may also have scrolled otherwise than the model: then nothing
+    // is trusted. The most it can have taken: a tab eight columns, ^X two,
+    // and each byte of a character beyond ASCII two (a wide character).
+    long widest = 0;
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        widest += byte == '\t' ? 8 : (byte < 0x20 || byte >= 0x7F ? 2 : 1);
+    }
     const int rows = drawn_.size().rows;
-    const auto widest = static_cast<long>(line.size()) * 8;
     const bool may_have_scrolled = row >= rows - 2 || column + widest >= drawn_.size().columns;
     if (may_have_scrolled) {
         shown_ = Screen::unknown(drawn_.size());

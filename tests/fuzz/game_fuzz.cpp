@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -135,11 +136,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string saved = game.recorder.what;
     for (;;) {
-        const std::size_t start = size - console.keys_left();
+        const std::size_t first_key = console.keys_read().size();
         const int last_x = game.x;
         const int last_y = game.y;
         const bool going = game.step();
-        const std::string_view taken = std::string_view(input).substr(start, size - console.keys_left() - start);
+        // The keys this step read; a key's bytes may have come in with the
+        // key before it (an escape sequence cut short by a letter).
+        const std::vector<int> keys(console.keys_read().begin() + static_cast<std::ptrdiff_t>(first_key),
+                                    console.keys_read().end());
         const bool finished = game.x == MAZE_SIZE2 - 1 && game.y == MAZE_SIZE - 1;
         MUST(!finished || !going, "reaching the finish ends the game");
         check_board(game, generated, finished, last_x, last_y);
@@ -149,8 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (!going) {
             const std::string_view log = console.log();
-            const bool quit = taken == "p";
-            const bool declined = taken == "on" && log.ends_with("     1\n<pause 1000>");
+            const bool quit = keys == std::vector<int>{'p'};
+            const bool declined = keys == std::vector<int>{'o', 'n'} && log.ends_with("     1\n<pause 1000>");
             const bool won = finished && log.ends_with("#####################\n<pause 5000>");
             const bool input_ended = console.keys_left() == 0;
             MUST(quit || declined || won || input_ended,
