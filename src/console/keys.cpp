@@ -183,4 +183,25 @@ void KeyDecoder::abort_then_ground(unsigned char byte, std::deque<int>& keys) {
     feed_ground(byte, keys);
 }
 
+std::optional<int> KeyReader::next(const NextByte& next_byte, const MoreInTime& more_in_time) {
+    while (keys_.empty()) {
+        if (decoder_.pending() && more_in_time && !more_in_time()) {
+            decoder_.time_out(keys_);
+            continue;
+        }
+        const auto byte = next_byte();
+        if (!byte) {
+            decoder_.time_out(keys_);
+            if (keys_.empty()) {
+                return std::nullopt;
+            }
+            break;
+        }
+        decoder_.feed(*byte, keys_);
+    }
+    const int key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
 }  // namespace maze

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <optional>
 
 namespace maze {
 
@@ -43,6 +45,25 @@ private:
     State state_ = State::ground;
     bool csi_plain_ = true;  // no parameter or intermediate bytes so far
     int remaining_ = 0;      // bytes still to come of a mouse report or a UTF-8 character
+};
+
+// Takes bytes from a source until a whole key has come, and keeps the keys
+// decoded ahead (an escape sequence cut short by a letter gives two).
+class KeyReader {
+public:
+    using NextByte = std::function<std::optional<unsigned char>()>;
+    using MoreInTime = std::function<bool()>;
+
+    // The next key; nothing once the source has no more bytes. more_in_time
+    // says whether the rest of a sequence comes soon enough; without it, only
+    // the end of the bytes ends a sequence early.
+    std::optional<int> next(const NextByte& next_byte, const MoreInTime& more_in_time = {});
+    // A key decoded and not yet taken.
+    bool has_key() const { return !keys_.empty(); }
+
+private:
+    KeyDecoder decoder_;
+    std::deque<int> keys_;
 };
 
 }  // namespace maze

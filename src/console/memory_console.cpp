@@ -86,25 +86,15 @@ std::optional<unsigned char> MemoryConsole::next_byte() {
 }
 
 std::optional<int> MemoryConsole::read_key() {
-    while (decoded_.empty()) {
-        const auto byte = next_byte();
-        if (!byte) {
-            decoder_.time_out(decoded_);
-            if (decoded_.empty()) {
-                return std::nullopt;
-            }
-            break;
-        }
-        decoder_.feed(*byte, decoded_);
+    auto key = decoded_.next([this] { return next_byte(); });
+    if (key) {
+        keys_read_.push_back(*key);
     }
-    const int key = decoded_.front();
-    decoded_.pop_front();
-    keys_read_.push_back(key);
     return key;
 }
 
 bool MemoryConsole::wait_for_key_or_resize() {
-    if (decoded_.empty() && !keys_.empty() && keys_.front() == resize_mark) {
+    if (!decoded_.has_key() && !keys_.empty() && keys_.front() == resize_mark) {
         apply_resize();
         return false;
     }

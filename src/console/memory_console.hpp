@@ -71,8 +71,7 @@ private:
     void apply_resize();
 
     std::deque<int> keys_;
-    KeyDecoder decoder_;
-    std::deque<int> decoded_;  // keys decoded and not yet read
+    KeyReader decoded_;
     std::vector<int> keys_read_;
     std::deque<WindowSize> sizes_;
     std::optional<WindowSize> size_;

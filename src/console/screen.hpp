@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -132,6 +133,9 @@ private:
     Ink background_ = Ink::plain;  // the colours of the last erase
     long scrolls_ = 0;
 };
+
+// Appends the UTF-8 bytes of a character.
+void append_utf8(std::string& out, char32_t ch);
 
 // The columns a character takes on a terminal: 2 for East Asian wide and
 // full-width characters, 0 for combining marks, otherwise 1.

@@ -134,24 +134,7 @@ void TerminalConsole::on_event(Tty::Event event) {
 }
 
 std::optional<int> TerminalConsole::next_key() {
-    while (keys_.empty()) {
-        if (decoder_.pending() && !tty_.input_within(escape_time)) {
-            decoder_.time_out(keys_);
-            continue;
-        }
-        const auto byte = tty_.read_byte();
-        if (!byte) {
-            decoder_.time_out(keys_);
-            if (keys_.empty()) {
-                return std::nullopt;
-            }
-            break;
-        }
-        decoder_.feed(*byte, keys_);
-    }
-    const int key = keys_.front();
-    keys_.pop_front();
-    return key;
+    return keys_.next([this] { return tty_.read_byte(); }, [this] { return tty_.input_within(escape_time); });
 }
 
 std::optional<int> TerminalConsole::read_key() {
@@ -219,7 +202,7 @@ std::optional<WindowSize> TerminalConsole::window_size() {
 
 bool TerminalConsole::wait_for_key_or_resize() {
     flush();
-    if (keys_.empty() && !tty_.wait_for_input_or_resize()) {
+    if (!keys_.has_key() && !tty_.wait_for_input_or_resize()) {
         return false;
     }
     next_key();  // the key only answers the wait

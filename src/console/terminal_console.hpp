@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,8 +55,7 @@ private:
     Tty& tty_;
     Screen drawn_;  // the window as the game drew it
     Screen shown_;  // the window as the terminal shows it, as far as known
-    KeyDecoder decoder_;
-    std::deque<int> keys_;  // decoded, not yet taken
+    KeyReader keys_;
     WordReader words_;
     bool titled_ = false;
     bool resized_ = false;  // the window changed size since the model was laid out

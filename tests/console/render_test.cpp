@@ -54,20 +54,7 @@ public:
     void end_frame() override { out("\x1b[?2026l"); }
 
     std::optional<int> read_key() override {
-        while (keys_.empty()) {
-            const auto byte = next_byte();
-            if (!byte) {
-                decoder_.time_out(keys_);
-                if (keys_.empty()) {
-                    return std::nullopt;
-                }
-                break;
-            }
-            decoder_.feed(*byte, keys_);
-        }
-        const int key = keys_.front();
-        keys_.pop_front();
-        return key;
+        return keys_.next([this] { return next_byte(); });
     }
 
     std::optional<std::string> read_word(Echo echo) override {
@@ -115,8 +102,7 @@ private:
     WindowSize size_;
     testing::VtermScreen screen_;
     std::deque<unsigned char> input_;
-    KeyDecoder decoder_;
-    std::deque<int> keys_;
+    KeyReader keys_;
     WordReader words_;
     std::optional<Color> color_;
     std::string pen_ = "\x1b[0m";  // the colours in force, as a sequence

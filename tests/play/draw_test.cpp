@@ -57,7 +57,7 @@ ShownRow shown_row(const testing::TermSnapshot& screen, int row, int columns) {
     ShownRow out;
     for (int column = 0; column < columns; ++column) {
         const testing::TermCell& cell = screen.at(row, column);
-        testing::append_utf8(out.text, cell.ch);
+        testing::append_cell_text(out.text, cell.ch);
         out.fg += testing::color_code(cell.fg);
         out.bg += testing::color_code(cell.bg);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/screen.hpp"
 
 namespace maze::testing {
 
@@ -46,23 +47,13 @@ struct TermSnapshot {
     bool operator==(const TermSnapshot&) const = default;
 };
 
-inline void append_utf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch <= 0x10FFFF) {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
+// The UTF-8 of a cell's character; libvterm marks the right half of a wide
+// character with a value beyond Unicode, shown as '~'.
+inline void append_cell_text(std::string& out, char32_t ch) {
+    if (ch > 0x10FFFF) {
+        out += '~';
     } else {
-        out += '~';  // libvterm's mark for the right half of a wide character
+        maze::append_utf8(out, ch);
     }
 }
 
@@ -84,7 +75,7 @@ inline std::string describe(const TermColor& color) {
 
 inline std::string describe(const TermCell& cell) {
     std::string out = "'";
-    append_utf8(out, cell.ch);
+    append_cell_text(out, cell.ch);
     return out + "' fg " + describe(cell.fg) + " bg " + describe(cell.bg);
 }
 
@@ -108,7 +99,7 @@ inline std::string dump_row(const TermSnapshot& snapshot, int row) {
     std::string bg;
     for (int column = 0; column < snapshot.size.columns; ++column) {
         const TermCell& cell = snapshot.at(row, column);
-        append_utf8(text, cell.ch);
+        append_cell_text(text, cell.ch);
         fg += color_code(cell.fg);
         bg += color_code(cell.bg);
     }
