@@ -390,6 +390,38 @@ TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
 // A step sends only the cells it changed; a window that may show anything
 // (the first drawing, after a resize or a stop) is painted whole, in one
 // synchronized update so that it never shows half done.
+// The terminal echoes a line as it is typed; painting meanwhile would put
+// the half-typed line's echo out of place, so the resize waits for Enter.
+TEST(RenderedConsole, AResizeWhileAWordIsTypedIsPaintedOnceTheEntryEnds) {
+    testing::FakeTty tty({100, 30});
+    TerminalConsole console(tty);
+    console.clear();
+    console.set_color(Color::green);
+    console.write("Please enter your username: ");
+    console.flush();
+    const int writes = tty.writes();
+    tty.add_input("alice\n");
+    tty.resize_while_a_line_is_typed({20, 10});
+    EXPECT_EQ(console.read_word(Echo::shown), "alice");
+    EXPECT_EQ(tty.writes(), writes) << "painted while the line was typed";
+
+    console.flush();
+    EXPECT_NE(tty.last_write().find(ansi::begin_synchronized), std::string::npos) << "not painted whole";
+    const testing::TermSnapshot screen = tty.screen().snapshot();
+    std::string text;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 20; ++column) {
+            testing::append_cell_text(text, screen.at(row, column).ch);
+        }
+    }
+    EXPECT_EQ(text,
+              "Please enter your us"
+              "ername: alice       ")
+        << "laid out again in 20 columns";
+    EXPECT_EQ(screen.cursor_row, 2);
+    EXPECT_EQ(screen.cursor_column, 0);
+}
+
 TEST(RenderedConsole, SendsChangesSmallAndWholePaintsAtOnce) {
     constexpr std::size_t unbounded = std::string::npos;
     const WindowSize roomy{100, 30};

@@ -78,6 +78,10 @@ public:
 
     std::optional<std::string> read_line() override {
         waited();
+        if (resize_in_line_) {
+            resize(*resize_in_line_);
+            resize_in_line_.reset();
+        }
         auto line = maze::read_line([this] { return read_byte(); });
         if (line && mode_ == Mode::line_echoed) {
             screen_.feed(echo_of(*line));
@@ -102,6 +106,9 @@ public:
         screen_.resize(size);
         notify(Event::resized);
     }
+
+    // The window takes this size while the next line is being typed.
+    void resize_while_a_line_is_typed(WindowSize size) { resize_in_line_ = size; }
 
     // The game was stopped and continued: meanwhile the shell wrote over the
     // window, in its own colours.
@@ -135,6 +142,7 @@ private:
     int writes_ = 0;
     int writes_since_wait_ = 0;
     int most_writes_between_waits_ = 0;
+    std::optional<WindowSize> resize_in_line_;
     Mode mode_ = Mode::raw;
     int titles_saved_ = 0;
 };
