@@ -4,7 +4,6 @@ namespace maze {
 namespace {
 
 constexpr unsigned char esc = 0x1b;
-constexpr unsigned char bel = 0x07;
 constexpr unsigned char del = 0x7f;
 
 bool is_arrow(unsigned char final) {
@@ -42,10 +41,6 @@ int continuations(unsigned char lead) {
     return 0;
 }
 
-bool starts_string(unsigned char byte) {
-    return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
-}
-
 }  // namespace
 
 void KeyDecoder::feed(unsigned char byte, std::deque<int>& keys) {
@@ -60,10 +55,6 @@ void KeyDecoder::feed(unsigned char byte, std::deque<int>& keys) {
             return feed_csi(byte, keys);
         case State::ss3:
             return feed_ss3(byte, keys);
-        case State::string:
-            return feed_string(byte, keys);
-        case State::string_escape:
-            return feed_string_escape(byte, keys);
         case State::mouse:
             return feed_mouse(keys);
     }
@@ -105,8 +96,6 @@ void KeyDecoder::feed_escape(unsigned char byte, std::deque<int>& keys) {
         state_ = State::csi;
     } else if (byte == 'O') {
         state_ = State::ss3;
-    } else if (starts_string(byte)) {
-        state_ = State::string;
     } else if (byte == esc) {
         keys.push_back(other_key);  // a lone Esc; the new one starts over
     } else if (is_control(byte) || byte >= 0x80) {
@@ -148,26 +137,6 @@ void KeyDecoder::feed_ss3(unsigned char byte, std::deque<int>& keys) {
         keys.push_back(is_arrow(byte) ? arrow_key(byte) : other_key);
         state_ = State::ground;
     }
-}
-
-void KeyDecoder::feed_string(unsigned char byte, std::deque<int>& keys) {
-    if (byte == bel) {
-        keys.push_back(other_key);
-        state_ = State::ground;
-    } else if (byte == esc) {
-        state_ = State::string_escape;
-    }
-}
-
-void KeyDecoder::feed_string_escape(unsigned char byte, std::deque<int>& keys) {
-    keys.push_back(other_key);
-    if (byte == '\\') {
-        state_ = State::ground;
-        return;
-    }
-    // Not a string terminator: the ESC began a new sequence of its own.
-    state_ = State::escape;
-    feed_escape(byte, keys);
 }
 
 void KeyDecoder::feed_mouse(std::deque<int>& keys) {

@@ -33,14 +33,12 @@ private:
     void feed_escape(unsigned char byte, std::deque<int>& keys);
     void feed_csi(unsigned char byte, std::deque<int>& keys);
     void feed_ss3(unsigned char byte, std::deque<int>& keys);
-    void feed_string(unsigned char byte, std::deque<int>& keys);
-    void feed_string_escape(unsigned char byte, std::deque<int>& keys);
     void feed_mouse(std::deque<int>& keys);
     // Ends the sequence under way as one other_key, then treats byte as the
     // first byte after it.
     void abort_then_ground(unsigned char byte, std::deque<int>& keys);
 
-    enum class State : std::uint8_t { ground, escape, csi, ss3, string, string_escape, mouse, utf8 };
+    enum class State : std::uint8_t { ground, escape, csi, ss3, mouse, utf8 };
 
     State state_ = State::ground;
     bool csi_plain_ = true;  // no parameter or intermediate bytes so far

@@ -53,22 +53,28 @@ struct Range {
     char32_t last;
 };
 
-// East Asian wide and full-width blocks.
-constexpr std::array<Range, 12> wide{{{0x1100, 0x115F},
-                                      {0x2E80, 0x303E},
-                                      {0x3041, 0x33FF},
-                                      {0x3400, 0x4DBF},
-                                      {0x4E00, 0x9FFF},
-                                      {0xA000, 0xA4CF},
-                                      {0xAC00, 0xD7A3},
-                                      {0xF900, 0xFAFF},
-                                      {0xFE30, 0xFE4F},
-                                      {0xFF00, 0xFF60},
-                                      {0xFFE0, 0xFFE6},
-                                      {0x1F300, 0x1F64F}}};
-// Combining marks, which terminals put on the character before them.
-constexpr std::array<Range, 5> combining{
-    {{0x0300, 0x036F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x20D0, 0x20FF}, {0xFE20, 0xFE2F}}};
+// Characters that every terminal draws one column wide: Latin, Greek,
+// Cyrillic, common punctuation and currency, box drawing and blocks.
+constexpr std::array<Range, 11> narrow{{{0x20, 0x7E},
+                                        {0xA0, 0xAC},
+                                        {0xAE, 0x2FF},
+                                        {0x370, 0x482},
+                                        {0x48A, 0x52F},
+                                        {0x1E00, 0x1FFF},
+                                        {0x2010, 0x2027},
+                                        {0x2030, 0x205E},
+                                        {0x20A0, 0x20BF},
+                                        {0x2500, 0x259F},
+                                        {0xFFFD, 0xFFFD}}};
+// East Asian characters that every terminal draws two columns wide: kana,
+// ideographs, Hangul syllables, full-width forms.
+constexpr std::array<Range, 7> wide{{{0x3041, 0x3096},
+                                     {0x30A1, 0x30FA},
+                                     {0x3400, 0x4DBF},
+                                     {0x4E00, 0x9FFF},
+                                     {0xAC00, 0xD7A3},
+                                     {0xFF01, 0xFF60},
+                                     {0xFFE0, 0xFFE6}}};
 
 bool in(const auto& ranges, char32_t ch) {
     return std::any_of(ranges.begin(), ranges.end(), [ch](Range r) { return ch >= r.first && ch <= r.last; });
@@ -95,16 +101,10 @@ void append_utf8(std::string& out, char32_t ch) {
 }
 
 int display_width(char32_t ch) {
-    if (ch < combining.front().first) {
+    if (in(narrow, ch)) {
         return 1;
     }
-    if (in(combining, ch) || ch == 0x200B) {
-        return 0;
-    }
-    if (in(wide, ch) || (ch >= 0x20000 && ch <= 0x3FFFD)) {
-        return 2;
-    }
-    return 1;
+    return in(wide, ch) ? 2 : 0;
 }
 
 Screen::Screen(WindowSize size, Ink ink)
@@ -133,6 +133,7 @@ void Screen::copy_window(const Screen& other) {
     cells_ = other.cells_;
     rows_ = other.rows_;
     history_.clear();
+    history_cells_ = 0;
     cursor_ = other.cursor_;
     cursor_known_ = other.cursor_known_;
     pen_ = other.pen_;
@@ -144,6 +145,7 @@ void Screen::erase_display() {
     std::fill(cells_.begin(), cells_.end(), blank());
     std::fill(rows_.begin(), rows_.end(), blank_row());
     history_.clear();
+    history_cells_ = 0;
     background_ = pen_;
 }
 
@@ -169,8 +171,16 @@ void Screen::write(std::string_view text) {
 }
 
 void Screen::write(char32_t ch) {
-    if (ch >= 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0)) {
-        put(ch, display_width(ch));
+    if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0)) {
+        return;
+    }
+    // A character whose width terminals disagree on (emoji, combining marks,
+    // most symbols) would put every later cell of its row out of place.
+    const int width = display_width(ch);
+    if (width == 0) {
+        put(replacement, 1);
+    } else {
+        put(ch, width);
     }
 }
 
@@ -197,8 +207,8 @@ void Screen::line_feed() {
 }
 
 void Screen::put(char32_t ch, int width) {
-    if (width == 0 || width > size_.columns) {
-        return;  // a combining mark is left to the terminal; it takes no cell
+    if (width > size_.columns) {
+        return;  // a wide character cannot show in a window of one column
     }
     if (cursor_.wrap_pending || cursor_.column + width > size_.columns) {
         rows_[static_cast<std::size_t>(cursor_.row)].wrapped_at = cursor_.wrap_pending ? size_.columns : cursor_.column;
@@ -230,11 +240,7 @@ void Screen::put(char32_t ch, int width) {
 void Screen::scroll_up(int lines) {
     lines = std::clamp(lines, 0, size_.rows);
     for (int row = 0; row < lines; ++row) {
-        if (history_.size() == kept_rows) {
-            history_.pop_front();
-        }
-        const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 0));
-        history_.push_back(Line{{first, first + size_.columns}, rows_[static_cast<std::size_t>(row)]});
+        keep(row);
     }
     const auto shift = static_cast<std::ptrdiff_t>(lines) * size_.columns;
     std::move(cells_.begin() + shift, cells_.end(), cells_.begin());
@@ -242,6 +248,18 @@ void Screen::scroll_up(int lines) {
     std::move(rows_.begin() + lines, rows_.end(), rows_.begin());
     std::fill(rows_.end() - lines, rows_.end(), blank_row());
     scrolls_ += lines;
+}
+
+void Screen::keep(int row) {
+    const RowText& text = rows_[static_cast<std::size_t>(row)];
+    const auto length = static_cast<std::size_t>(std::max(text.used, text.wrapped_at));
+    history_cells_ += length + row_cost;
+    while (history_cells_ > kept_cells) {
+        history_cells_ -= history_.front().cells.size() + row_cost;
+        history_.pop_front();
+    }
+    const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 0));
+    history_.push_back(Line{{first, first + static_cast<std::ptrdiff_t>(length)}, text});
 }
 
 void Screen::forget_rows(int first, int last) {

@@ -61,7 +61,8 @@ public:
     // Moves the cursor to the top left.
     void home();
     // Writes UTF-8 text at the cursor; a line feed ends the line. Other
-    // control characters take no room and are left out.
+    // control characters take no room and are left out; a character whose
+    // width terminals differ on is written as the replacement character.
     void write(std::string_view text);
     // Writes one character at the cursor; a control character is left out.
     void write(char32_t ch);
@@ -83,10 +84,13 @@ public:
     // The same text laid out again in a window of another size, as if written
     // there since the last erase: rows that had wrapped are joined, lines
     // that no longer fit wrap, and the cursor keeps its place in the text.
-    // Rows that scrolled off come back where there is room, up to the last
-    // kept_rows of them.
+    // Rows that scrolled off come back where there is room, as many of the
+    // last ones as kept_cells holds.
     Screen resized(WindowSize size) const;
-    static constexpr std::size_t kept_rows = 256;
+    // The most that is kept of rows scrolled off, in cells; each row counts
+    // its text and row_cost for itself.
+    static constexpr std::size_t kept_cells = 65536;
+    static constexpr std::size_t row_cost = 8;
 
     // Becomes what other shows: everything but the rows scrolled off.
     void copy_window(const Screen& other);
@@ -103,6 +107,9 @@ private:
     }
     Cell blank() const { return Cell{U' ', 1, pen_, true}; }
     void put(char32_t ch, int width);
+    // Keeps a row that is about to scroll off, dropping the oldest kept ones
+    // beyond kept_cells.
+    void keep(int row);
     void line_feed();
 
     WindowSize size_;
@@ -119,14 +126,15 @@ private:
     };
     RowText blank_row() const { return RowText{0, 0, pen_}; }
 
-    // A row that scrolled off the top.
+    // A row that scrolled off the top: its cells as far as text went.
     struct Line {
         std::vector<Cell> cells;
         RowText text;
     };
 
     std::vector<RowText> rows_;
-    std::deque<Line> history_;  // since the last erase, oldest first
+    std::deque<Line> history_;       // since the last erase, oldest first
+    std::size_t history_cells_ = 0;  // what history_ holds, in kept_cells' terms
     Cursor cursor_;
     bool cursor_known_ = true;
     Ink pen_ = Ink::plain;
@@ -137,8 +145,9 @@ private:
 // Appends the UTF-8 bytes of a character.
 void append_utf8(std::string& out, char32_t ch);
 
-// The columns a character takes on a terminal: 2 for East Asian wide and
-// full-width characters, 0 for combining marks, otherwise 1.
+// The columns a character takes on every terminal: 1, 2 (East Asian wide
+// characters), or 0 where terminals differ (emoji, combining marks, most
+// symbols); the model shows those as the replacement character.
 int display_width(char32_t ch);
 
 }  // namespace maze

@@ -146,30 +146,12 @@ std::optional<int> TerminalConsole::read_key() {
 }
 
 void TerminalConsole::echoed(std::string_view line) {
-    const int row = drawn_.cursor().row;
-    const int column = drawn_.cursor().column;
-    const long scrolls = drawn_.scrolls();
     echo(drawn_, line);
-    echo(shown_, line);
-    // The echo's rows are written again at the next flush, as line editing
-    // may have left them otherwise. Had the echo wrapped in the terminal, the
-    // window may also have scrolled otherwise than the model: then nothing
-    // is trusted. The most it can have taken: a tab eight columns, ^X two,
-    // and each byte of a character beyond ASCII two (a wide character).
-    long widest = 0;
-    for (const char c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        widest += byte == '\t' ? 8 : (byte < 0x20 || byte >= 0x7F ? 2 : 1);
-    }
-    const int rows = drawn_.size().rows;
-    const bool may_have_scrolled = row >= rows - 2 || column + widest >= drawn_.size().columns;
-    if (may_have_scrolled) {
-        shown_ = Screen::unknown(drawn_.size());
-        return;
-    }
-    const int first = row - static_cast<int>(std::min<long>(drawn_.scrolls() - scrolls, row));
-    shown_.forget_rows(first, rows - 1);
-    shown_.forget_cursor();
+    // Line editing (erasing, reprinting with Ctrl-R) and characters the
+    // terminal draws wider or narrower than the model may have left the echo
+    // on other rows, or scrolled the window: nothing of it is trusted, and
+    // the next flush paints it whole.
+    shown_ = Screen::unknown(drawn_.size());
 }
 
 std::optional<std::string> TerminalConsole::read_word(Echo echo) {

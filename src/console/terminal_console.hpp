@@ -45,9 +45,8 @@ private:
     void on_event(Tty::Event event);
     // Titles the window "Maze Game".
     void set_title();
-    // The text of a line the terminal echoed goes into the model; the rows
-    // it touched are then not trusted, as line editing may have left them
-    // otherwise.
+    // The text of a line the terminal echoed goes into the model; what the
+    // terminal shows is then not known.
     void echoed(std::string_view line);
     // The next key, once its bytes have come; nothing at end of input.
     std::optional<int> next_key();

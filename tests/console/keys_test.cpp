@@ -67,11 +67,9 @@ const std::vector<Case> cases = {
     {"X10 mouse: raw ESC and high bytes belong to it", {"\033[M\033\xff\x80q"}, {other, 'q'}},
     {"X10 mouse split across reads", {"\033[", "Mw", "d", "sq"}, {other, 'q'}},
     {"SGR mouse: letters after it are keys", {"\033[<0;3;4Mwds"}, {other, 'w', 'd', 's'}},
-    {"OSC ended by BEL, controls and UTF-8 inside", {"\033]0;t\r\xe2\x9c\x93\007x"}, {other, 'x'}},
-    {"OSC ended by ESC backslash", {"\033]0;title\033\\x"}, {other, 'x'}},
-    {"OSC cut by ESC [ A: string, then up", {"\033]0;t\033[A"}, {other, 'w'}},
-    {"OSC cut by ESC ESC: string, lone Esc, then up", {"\033]0\033\033[A"}, {other, other, 'w'}},
-    {"DCS, APC, PM and SOS strings", {"\033Pq\033\\\033_a\007\033^b\007\033Xc\007"}, {other, other, other, other}},
+    // Strings (OSC, DCS) come only in answer to queries, which the game never
+    // makes; read as strings, Alt with ] or P would swallow the keys after.
+    {"Alt-] and Alt-P are one key each, keys after them kept", {"\033]d\033Pdd"}, {other, 'd', other, 'd', 'd'}},
     {"2-byte UTF-8 character", {"\xc3\xa9x"}, {other, 'x'}},
     {"4-byte UTF-8 character split across reads", {"\xf0\x9f", "\x98\x80", "x"}, {other, 'x'}},
     {"lowest and highest lead of each length",

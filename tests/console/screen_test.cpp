@@ -57,6 +57,12 @@ TEST(Screen, WritesWrapsAndScrollsAsATerminalDoes) {
          0},
         {"a wide character takes two columns", {5, 3}, "\u8a9ex", {"<35486>x", "", ""}, {0, 3, false}, 0},
         {"the block is one column", {5, 3}, "\u2588\u2588x", {"<9608><9608>x", "", ""}, {0, 3, false}, 0},
+        {"characters whose width terminals differ on show as the replacement character",
+         {8, 2},
+         "a\U0001F680e\u0301",
+         {"a<65533>e<65533>", ""},
+         {0, 4, false},
+         0},
         {"bytes that are not UTF-8 show as the replacement character",
          {8, 2},
          "a\xff\xe2\x96z",
@@ -142,17 +148,41 @@ TEST(Screen, ResizingLaysTheTextOutAgain) {
     }
 }
 
-TEST(Screen, OnlyTheLastKeptRowsComeBack) {
-    Screen screen({5, 3});
-    const int lines = 300;
-    for (int i = 0; i < lines; ++i) {
-        screen.write((i > 0 ? "\n" : "") + std::to_string(i));
+// A line of exactly one hundred cells that starts with its number.
+std::string numbered_line(int number) {
+    std::string line = std::to_string(number);
+    line.insert(0, 6 - line.size(), '0');
+    return line + std::string(94, 'x');
+}
+
+TEST(Screen, ABoardSqueezedIntoATinyWindowComesBackWhole) {
+    Screen screen({100, 30});
+    for (int i = 0; i < 25; ++i) {
+        screen.write(numbered_line(i) + "\n");
     }
-    const Screen tall = screen.resized({5, 400});
-    const int first = lines - 3 - static_cast<int>(Screen::kept_rows);
-    EXPECT_EQ(rows_of(tall)[0], std::to_string(first));
-    EXPECT_EQ(rows_of(tall)[static_cast<std::size_t>(lines - 1 - first)], "299");
-    EXPECT_EQ(tall.cursor(), (Cursor{lines - 1 - first, 3, false}));
+    const Screen back = screen.resized({8, 5}).resized({100, 30});
+    for (int i = 0; i < 25; ++i) {
+        EXPECT_EQ(rows_of(back)[static_cast<std::size_t>(i)], numbered_line(i));
+    }
+    EXPECT_EQ(back.cursor(), (Cursor{25, 0, false}));
+}
+
+TEST(Screen, RowsScrolledOffAreKeptWithinABound) {
+    Screen screen({100, 3});
+    const int lines = 2000;
+    for (int i = 0; i < lines; ++i) {
+        screen.write((i > 0 ? "\n" : "") + numbered_line(i));
+    }
+    const std::vector<std::string> rows = rows_of(screen.resized({100, 5000}));
+    const int first = std::stoi(rows[0].substr(0, 6));
+    const int shown = lines - first;
+    for (int i = 0; i < shown; ++i) {
+        ASSERT_EQ(rows[static_cast<std::size_t>(i)], numbered_line(first + i)) << "the last rows, in order";
+    }
+    const auto kept = static_cast<std::size_t>(shown - 3);  // beyond the window's own rows
+    const std::size_t row = 100 + Screen::row_cost;
+    EXPECT_LE(kept * row, Screen::kept_cells);
+    EXPECT_GT((kept + 1) * row, Screen::kept_cells) << "fewer rows kept than the bound holds";
 }
 
 // Laying text out again in a new size gives what writing it there would
