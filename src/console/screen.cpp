@@ -124,7 +124,7 @@ Screen Screen::unknown(WindowSize size) {
 }
 
 bool Screen::operator==(const Screen& other) const {
-    return size_ == other.size_ && cells_ == other.cells_ && rows_ == other.rows_ && cursor_ == other.cursor_ &&
+    return size_ == other.size_ && cells_ == other.cells_ && cursor_ == other.cursor_ &&
            cursor_known_ == other.cursor_known_ && pen_ == other.pen_;
 }
 
@@ -260,16 +260,6 @@ void Screen::keep(int row) {
     }
     const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 0));
     history_.push_back(Line{{first, first + static_cast<std::ptrdiff_t>(length)}, text});
-}
-
-void Screen::forget_rows(int first, int last) {
-    first = std::max(first, 0);
-    last = std::min(last, size_.rows - 1);
-    for (int row = first; row <= last; ++row) {
-        for (int column = 0; column < size_.columns; ++column) {
-            cells_[index(row, column)].known = false;
-        }
-    }
 }
 
 Screen Screen::resized(WindowSize size) const {

@@ -37,7 +37,8 @@ struct Cursor {
 // A model of the window: a grid of cells, the cursor and the colours in force,
 // changed by what is written as a terminal changes its window: text at the
 // cursor, wrapping at the right edge, scrolling at the bottom, erasing in the
-// colours in force. Its memory is bounded by the window's size.
+// colours in force. Its memory is bounded by the window's size and, for rows
+// that scrolled off, by kept_cells.
 class Screen {
 public:
     // A blank window of this size in these colours, the cursor at the top left.
@@ -47,8 +48,6 @@ public:
 
     WindowSize size() const { return size_; }
     const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
-    // Whether the row's text went on into the next row at the right edge.
-    bool wrapped(int row) const { return rows_[static_cast<std::size_t>(row)].wrapped_at != 0; }
     const Cursor& cursor() const { return cursor_; }
     bool cursor_known() const { return cursor_known_; }
     Ink pen() const { return pen_; }
@@ -77,10 +76,6 @@ public:
     // Moves the cursor, as an absolute cursor move does.
     void move_to(int row, int column);
 
-    // Nothing is known any more of these rows, or of the cursor.
-    void forget_rows(int first, int last);
-    void forget_cursor() { cursor_known_ = false; }
-
     // The same text laid out again in a window of another size, as if written
     // there since the last erase: rows that had wrapped are joined, lines
     // that no longer fit wrap, and the cursor keeps its place in the text.
@@ -95,9 +90,8 @@ public:
     // Becomes what other shows: everything but the rows scrolled off.
     void copy_window(const Screen& other);
 
-    // Same cells, cursor and colours in force; how the screen got there
-    // (scrolls, the colours of the last erase, rows scrolled off) does not
-    // count.
+    // Shows the same: same cells, cursor and colours in force. How the screen
+    // got there (what wrapped, scrolls, rows scrolled off) does not count.
     bool operator==(const Screen& other) const;
 
 private:
@@ -122,7 +116,6 @@ private:
         // did not.
         int wrapped_at = 0;
         Ink ended_in = Ink::plain;  // the colours in force at its line end
-        bool operator==(const RowText&) const = default;
     };
     RowText blank_row() const { return RowText{0, 0, pen_}; }
 
