@@ -46,7 +46,6 @@ class CountingTty final : public maze::Tty {
 public:
     bool write_all(std::string_view bytes) override {
         written += bytes.size();
-        ++writes;
         return true;
     }
     std::optional<unsigned char> read_byte() override { return std::nullopt; }
@@ -60,7 +59,6 @@ public:
     void resume() const { notify(Event::resumed); }
 
     std::size_t written = 0;
-    std::size_t writes = 0;
 };
 
 // One step: the whole board drawn into the model, and the change sent.

@@ -107,12 +107,10 @@ void KeyDecoder::feed_escape(unsigned char byte, std::deque<int>& keys) {
 }
 
 void KeyDecoder::feed_csi(unsigned char byte, std::deque<int>& keys) {
-    if (byte == esc) {
-        keys.push_back(other_key);
-        state_ = State::escape;
-    } else if (is_control(byte) || byte >= 0x80) {
-        abort_then_ground(byte, keys);
-    } else if (byte < 0x40) {
+    if (interrupted(byte, keys)) {
+        return;
+    }
+    if (byte < 0x40) {
         csi_plain_ = false;  // a parameter or intermediate byte
     } else if (csi_plain_ && is_arrow(byte)) {
         keys.push_back(arrow_key(byte));
@@ -128,15 +126,24 @@ void KeyDecoder::feed_csi(unsigned char byte, std::deque<int>& keys) {
 }
 
 void KeyDecoder::feed_ss3(unsigned char byte, std::deque<int>& keys) {
-    if (byte == esc) {
-        keys.push_back(other_key);
-        state_ = State::escape;
-    } else if (is_control(byte) || byte >= 0x80) {
-        abort_then_ground(byte, keys);
-    } else {
-        keys.push_back(is_arrow(byte) ? arrow_key(byte) : other_key);
-        state_ = State::ground;
+    if (interrupted(byte, keys)) {
+        return;
     }
+    keys.push_back(is_arrow(byte) ? arrow_key(byte) : other_key);
+    state_ = State::ground;
+}
+
+bool KeyDecoder::interrupted(unsigned char byte, std::deque<int>& keys) {
+    if (byte == esc) {
+        keys.push_back(other_key);  // the sequence under way ends; a new one starts
+        state_ = State::escape;
+        return true;
+    }
+    if (is_control(byte) || byte >= 0x80) {
+        abort_then_ground(byte, keys);
+        return true;
+    }
+    return false;
 }
 
 void KeyDecoder::feed_mouse(std::deque<int>& keys) {

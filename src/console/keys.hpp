@@ -34,6 +34,9 @@ private:
     void feed_csi(unsigned char byte, std::deque<int>& keys);
     void feed_ss3(unsigned char byte, std::deque<int>& keys);
     void feed_mouse(std::deque<int>& keys);
+    // An ESC, or a byte that cannot belong to a sequence, ends the one under
+    // way as one other_key; true when byte did so and has been dealt with.
+    bool interrupted(unsigned char byte, std::deque<int>& keys);
     // Ends the sequence under way as one other_key, then treats byte as the
     // first byte after it.
     void abort_then_ground(unsigned char byte, std::deque<int>& keys);

@@ -15,6 +15,20 @@ namespace {
 // terminal may otherwise show it half done.
 constexpr std::size_t tearing_size = 1024;
 
+// The sequence that makes later text appear in these colours.
+std::string_view sequence_for(Ink ink) {
+    switch (ink) {
+        case Ink::yellow:
+            return ansi::yellow_on_black;
+        case Ink::green:
+            return ansi::green_on_black;
+        case Ink::red:
+            return ansi::red_on_black;
+        default:
+            return ansi::plain_colors;
+    }
+}
+
 // "ESC [ n final", with n left out when it is 1.
 std::string csi(int n, char final) {
     std::string out = "\x1b[";
@@ -311,19 +325,6 @@ std::string bracketed(std::string_view frame) {
 }
 
 }  // namespace
-
-std::string_view sequence_for(Ink ink) {
-    switch (ink) {
-        case Ink::yellow:
-            return ansi::yellow_on_black;
-        case Ink::green:
-            return ansi::green_on_black;
-        case Ink::red:
-            return ansi::red_on_black;
-        default:
-            return ansi::plain_colors;
-    }
-}
 
 std::string full_paint(const Screen& drawn) {
     const Ink ink = main_blank_ink(drawn);

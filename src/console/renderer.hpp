@@ -7,9 +7,6 @@
 
 namespace maze {
 
-// The sequence that makes later text appear in these colours.
-std::string_view sequence_for(Ink ink);
-
 // The bytes that turn a terminal showing shown into one showing drawn, cell
 // for cell, with the cursor and the colours in force as in drawn: only the
 // cells that differ, or the whole window painted afresh, whichever is
