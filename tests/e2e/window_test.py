@@ -50,15 +50,17 @@ class Windows(unittest.TestCase):
         # end of the text with the cursor on the line after the board.
         game.resize(60, 20)
         narrow = wrapped(board, 60, 20)
-        game.wait_for(lambda vt: shows(vt, narrow), "the board wrapped in 60 x 20")
-        self.assertEqual(game.vterm.cursor(), (19, 0))
+        # A paint can reach us in several reads: wait for all of it, cursor
+        # included, before judging.
+        game.wait_for(lambda vt: shows(vt, narrow) and vt.cursor() == (19, 0),
+                      "the board wrapped in 60 x 20, the cursor on the last row")
 
         # Back to the first size: the whole board again, the cursor below it,
         # and nothing left of the narrow drawing.
         game.resize(120, 40)
-        game.wait_for(lambda vt: whole_board(vt) == board, "the same board again in 120 x 40")
+        game.wait_for(lambda vt: whole_board(vt) == board and vt.cursor() == (25, 0),
+                      "the same board again in 120 x 40, the cursor below it")
         self.assertEqual(window(game.vterm), first)
-        self.assertEqual(game.vterm.cursor(), (25, 0))
         game.send("p")
         self.assertEqual(game.wait(), 0)
 
