@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,20 @@ enum class Color { green, red };
 
 // Whether typed text shows on the screen while a word is entered.
 enum class Echo { shown, hidden };
+
+// How a word entry ended.
+enum class EntryEnd {
+    word,           // a word was typed
+    too_long,       // the word, or the line it was typed on, was longer than allowed
+    several_words,  // a hidden line held more than one word: all of it is dropped
+    cancelled,      // given up with Ctrl-D on a terminal
+    input_ended,    // the input has ended
+};
+
+struct Entry {
+    EntryEnd end = EntryEnd::input_ended;
+    std::string word;  // when end is word
+};
 
 // A window size in character cells.
 struct WindowSize {
@@ -42,9 +57,10 @@ public:
     virtual void end_frame() = 0;
     // Blocks for one key; nothing at end of input.
     virtual std::optional<int> read_key() = 0;
-    // Blocks for one whitespace-delimited word typed as a line; nothing at end
-    // of input. Further words on that line are kept for the next word reads.
-    virtual std::optional<std::string> read_word(Echo echo) = 0;
+    // Blocks for one whitespace-delimited word of at most most_bytes bytes,
+    // typed as a line; or says why there is none. Further words on a shown
+    // line are kept for the next word reads; a hidden line is one word.
+    virtual Entry read_word(Echo echo, std::size_t most_bytes) = 0;
     // Blocks the game for this long.
     virtual void pause(std::chrono::milliseconds duration) = 0;
     // The window's size; nothing when the output is not a terminal or its

@@ -102,17 +102,17 @@ bool MemoryConsole::wait_for_key_or_resize() {
     return true;
 }
 
-std::optional<std::string> MemoryConsole::read_line(Echo echo) {
-    std::optional<std::string> line = maze::read_line([this] { return next_byte(); });
-    if (line && echo == Echo::shown) {
-        log_ += *line + "\n";
+TypedLine MemoryConsole::type_line(Echo echo) {
+    TypedLine line = maze::type_line([this] { return next_byte(); }, LineKeys{});
+    if (echo == Echo::shown && line.end != TypedLine::End::input_ended) {
+        log_ += line.text + "\n";
     }
     return line;
 }
 
-std::optional<std::string> MemoryConsole::read_word(Echo echo) {
+Entry MemoryConsole::read_word(Echo echo, std::size_t most_bytes) {
     log_ += echo == Echo::shown ? "<word>" : "<hidden word>";
-    return words_.next([this, echo] { return read_line(echo); });
+    return words_.next([this, echo] { return type_line(echo); }, echo, most_bytes);
 }
 
 void MemoryConsole::pause(std::chrono::milliseconds duration) {

@@ -16,12 +16,14 @@ namespace maze {
 //
 // The input is one stream of bytes, as from a terminal: a key read takes the
 // bytes of one key (decoded as on a terminal, an escape sequence unfinished
-// at the end of the input ending there), a word read takes whole lines. The log holds the text written with
-// these marks for the other operations: "<clear>", "<window>", "<green>" and
-// "<red>" (only where the colour changes), "<pause N>", "<word>" and
-// "<hidden word>" where a word read starts, "<resize CxR>" where the input
-// resizes the window; the block glyph is "██" and a line end "\n". A line
-// read for a shown word is echoed into the log.
+// at the end of the input ending there), a word read takes whole lines,
+// edited with a terminal's keys (DEL, Ctrl-U, Ctrl-W; Ctrl-D gives up). The
+// log holds the text written with these marks for the other operations:
+// "<clear>", "<window>", "<green>" and "<red>" (only where the colour
+// changes), "<pause N>", "<word>" and "<hidden word>" where a word read
+// starts, "<resize CxR>" where the input resizes the window; the block glyph
+// is "██" and a line end "\n". A line typed for a shown word is echoed into
+// the log as it ended, with its line end.
 class MemoryConsole final : public Console {
 public:
     explicit MemoryConsole(std::string keys = {});
@@ -35,7 +37,7 @@ public:
     void begin_frame() override;
     void end_frame() override;
     std::optional<int> read_key() override;
-    std::optional<std::string> read_word(Echo echo) override;
+    Entry read_word(Echo echo, std::size_t most_bytes) override;
     void pause(std::chrono::milliseconds duration) override;
     std::optional<WindowSize> window_size() override { return size_; }
     bool wait_for_key_or_resize() override;
@@ -65,7 +67,7 @@ public:
 private:
     static constexpr int resize_mark = -1;  // in keys_: take the next of sizes_
 
-    std::optional<std::string> read_line(Echo echo);
+    TypedLine type_line(Echo echo);
     // The next byte of input, applying the resizes met on the way.
     std::optional<unsigned char> next_byte();
     void apply_resize();

@@ -18,26 +18,27 @@ constexpr std::chrono::milliseconds escape_time(100);
 
 constexpr char32_t full_block = U'\u2588';  // the board's glyph
 
-// Writes a typed line as the terminal echoes it: a tab moves to the next
-// tab stop, another control character shows as ^ and a letter, then Enter
-// ends the line.
+// Writes a typed line as a terminal echoes it: a tab moves to the next tab
+// stop, another control character shows as ^ and a letter.
 void echo(Screen& screen, std::string_view line) {
     std::size_t from = 0;
     for (std::size_t at = 0; at <= line.size(); ++at) {
-        const auto byte = at < line.size() ? static_cast<unsigned char>(line[at]) : '\n';
-        if (byte >= 0x20 && byte != 0x7F) {
+        const auto byte = at < line.size() ? static_cast<unsigned char>(line[at]) : '\0';
+        if (at < line.size() && byte >= 0x20 && byte != 0x7F) {
             continue;
         }
         screen.write(line.substr(from, at - from));
         from = at + 1;
+        if (at == line.size()) {
+            break;
+        }
         if (byte == '\t') {
             screen.tab();
-        } else if (byte != '\n') {
+        } else {
             screen.write(U'^');
             screen.write(static_cast<char32_t>(byte ^ 0x40));
         }
     }
-    screen.new_line();
 }
 
 }  // namespace
@@ -58,7 +59,10 @@ void TerminalConsole::flush() {
         // whole, with the game's text laid out for the new size.
         resized_ = false;
         const WindowSize size = tty_.window_size().value_or(fallback_size);
-        if (size != drawn_.size()) {
+        if (typing_ && size != typing_->before.size()) {
+            typing_->before = typing_->before.resized(size);
+            show_typing();
+        } else if (size != drawn_.size()) {
             drawn_ = drawn_.resized(size);
         }
         shown_ = Screen::unknown(size);
@@ -145,30 +149,39 @@ std::optional<int> TerminalConsole::read_key() {
     return key;
 }
 
-void TerminalConsole::echoed(std::string_view line) {
-    echo(drawn_, line);
-    // Line editing (erasing, reprinting with Ctrl-R) and characters the
-    // terminal draws wider or narrower than the model may have left the echo
-    // on other rows, or scrolled the window: nothing of it is trusted, and
-    // the next flush paints it whole.
-    shown_ = Screen::unknown(drawn_.size());
+void TerminalConsole::show_typing() {
+    drawn_ = typing_->before;
+    echo(drawn_, typing_->text);
 }
 
-std::optional<std::string> TerminalConsole::read_word(Echo echo) {
-    if (words_.has_pending()) {
-        return words_.next({});  // typed already: nothing blocks
-    }
+TypedLine TerminalConsole::type_line(Echo echo) {
     flush();
-    tty_.set_mode(echo == Echo::shown ? Tty::Mode::line_echoed : Tty::Mode::line_hidden);
-    auto word = words_.next([this, echo] {
-        auto line = tty_.read_line();
-        if (line && echo == Echo::shown) {
-            echoed(*line);
+    if (echo == Echo::shown) {
+        typing_ = Typing{drawn_, {}};
+    }
+    const auto on_edit = [this](const std::string& text) {
+        if (typing_) {
+            typing_->text = text;
+            show_typing();
         }
-        return line;
-    });
-    tty_.set_mode(Tty::Mode::raw);
-    return word;
+        // What was typed ahead or pasted is echoed once it is all in.
+        if (!tty_.input_within(std::chrono::milliseconds(0))) {
+            flush();
+        }
+    };
+    TypedLine line = maze::type_line([this] { return tty_.read_byte(); }, tty_.line_keys(), on_edit);
+    if (typing_ && line.end != TypedLine::End::input_ended) {
+        drawn_.new_line();  // Enter, or the entry given up
+    }
+    typing_.reset();
+    return line;
+}
+
+Entry TerminalConsole::read_word(Echo echo, std::size_t most_bytes) {
+    repaint_on_resize_ = true;
+    Entry entry = words_.next([this, echo] { return type_line(echo); }, echo, most_bytes);
+    repaint_on_resize_ = false;
+    return entry;
 }
 
 void TerminalConsole::pause(std::chrono::milliseconds duration) {

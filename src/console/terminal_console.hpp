@@ -33,7 +33,7 @@ public:
     void begin_frame() override {}
     void end_frame() override;
     std::optional<int> read_key() override;
-    std::optional<std::string> read_word(Echo echo) override;
+    Entry read_word(Echo echo, std::size_t most_bytes) override;
     void pause(std::chrono::milliseconds duration) override;
     std::optional<WindowSize> window_size() override;
     bool wait_for_key_or_resize() override;
@@ -45,9 +45,11 @@ private:
     void on_event(Tty::Event event);
     // Titles the window "Maze Game".
     void set_title();
-    // The text of a line the terminal echoed goes into the model; what the
-    // terminal shows is then not known.
-    void echoed(std::string_view line);
+    // Types one line, echoing it when shown.
+    TypedLine type_line(Echo echo);
+    // Draws the window as it was when the line's typing began, with the
+    // line typed so far after it.
+    void show_typing();
     // The next key, once its bytes have come; nothing at end of input.
     std::optional<int> next_key();
 
@@ -56,11 +58,16 @@ private:
     Screen shown_;  // the window as the terminal shows it, as far as known
     KeyReader keys_;
     WordReader words_;
+    // While a shown line is typed: the window before its echo, and the echo.
+    struct Typing {
+        Screen before;
+        std::string text;
+    };
+    std::optional<Typing> typing_;
     bool titled_ = false;
     bool resized_ = false;  // the window changed size since the model was laid out
-    // Resizes repaint the screen while the game waits for a key or time, not
-    // while a word is typed (the terminal's echo of the unfinished line would
-    // be lost) or a resize is awaited.
+    // Resizes repaint the screen while the game waits for a key, a word or
+    // time, not while a resize is awaited.
     bool repaint_on_resize_ = false;
 };
 

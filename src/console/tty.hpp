@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "console/console.hpp"
+#include "console/words.hpp"
 
 namespace maze {
 
@@ -18,7 +19,6 @@ class Tty {
 public:
     enum class Event { resized, resumed };
     using Listener = std::function<void(Event)>;
-    enum class Mode { raw, line_echoed, line_hidden };
 
     virtual ~Tty() = default;
 
@@ -37,11 +37,9 @@ public:
     virtual void sleep(std::chrono::milliseconds duration) = 0;
     // The size of the output's window; nothing when that is not a terminal.
     virtual std::optional<WindowSize> window_size() const = 0;
-    // Blocks for one line, without its line end; nothing at end of input.
-    virtual std::optional<std::string> read_line() = 0;
-    // Raw mode for keys; canonical mode with or without echo for word entry.
-    // Keys typed meanwhile are kept.
-    virtual void set_mode(Mode mode) = 0;
+    // The keys that edit a typed line here; none when the input is not a
+    // terminal. Lines are typed in raw mode, as keys are, and edited above.
+    virtual LineKeys line_keys() const = 0;
     // Saves the window title so that it is put back at the end.
     virtual void save_title() = 0;
 

@@ -1,5 +1,6 @@
 #include "console/tty_posix.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -12,7 +13,6 @@
 #include <unistd.h>
 
 #include "console/ansi.hpp"
-#include "console/words.hpp"
 
 namespace maze {
 
@@ -30,8 +30,16 @@ struct Restore {
 };
 Restore restore_state;
 
-constexpr std::array<int, 4> ending_signals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-std::array<struct sigaction, ending_signals.size()> previous_actions{};
+// Every catchable signal whose default action ends the process. Each one
+// restores the terminal first, then ends the process as it would have.
+constexpr std::array<int, 21> ending_signals{
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
+};
+// The actions found at start-up, by signal number; handled[n] when ours
+// replaced the one for n.
+std::array<struct sigaction, NSIG> previous_actions{};
+std::array<bool, NSIG> handled{};
 
 // Signals that are only recorded, then acted on while the terminal waits.
 // They stay blocked otherwise, so that none slips in between a check and the
@@ -62,14 +70,19 @@ bool write_fully(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// Puts the terminal back as it was found. Async-signal-safe and idempotent.
-void restore_terminal() {
+// Puts the terminal back as it was found. At the end of the game, keys typed
+// and not read are discarded, so that they do not reach the shell; a stop
+// keeps them for the game. Async-signal-safe and idempotent.
+void restore_terminal(bool at_the_end) {
     if (restore_state.pending == 0) {
         return;
     }
     restore_state.pending = 0;
     const int saved_errno = errno;
     if (restore_state.have_modes) {
+        if (at_the_end) {
+            ::tcflush(restore_state.in_fd, TCIFLUSH);
+        }
         ::tcsetattr(restore_state.in_fd, TCSANOW, &restore_state.modes);
     }
     write_fully(restore_state.out_fd, ansi::end_of_output.data(), ansi::end_of_output.size());
@@ -80,11 +93,19 @@ void restore_terminal() {
     errno = saved_errno;
 }
 
-// Restores the terminal, then lets the signal end the process as it would
-// have without us (SA_RESETHAND put the default action back).
-void on_ending_signal(int signal_number) {
-    restore_terminal();
-    ::raise(signal_number);
+// Restores the terminal, then lets the signal meet the action it would have
+// met without us: the default one (ending the process) or a handler that was
+// there before ours (a sanitizer's, say).
+void on_ending_signal(int signal_number, siginfo_t* info, void*) {
+    restore_terminal(true);
+    ::sigaction(signal_number, &previous_actions[static_cast<std::size_t>(signal_number)], nullptr);
+    // A fault raised by the processor happens again when the handler returns,
+    // with its own details; any other signal is sent again.
+    const bool fault =
+        signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE || signal_number == SIGILL;
+    if (!fault || info == nullptr || info->si_code <= 0) {
+        ::raise(signal_number);
+    }
 }
 
 void on_watched_signal(int signal_number) {
@@ -101,21 +122,30 @@ void on_watched_signal(int signal_number) {
     }
 }
 
+// The ending signals and the real-time ones, which end the process too.
+template <typename Each>
+void for_each_ending_signal(Each each) {
+    for (const int signal_number : ending_signals) {
+        each(signal_number);
+    }
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        each(signal_number);
+    }
+}
+
 void install_signal_handlers() {
     struct sigaction action {};
-    action.sa_handler = on_ending_signal;
+    action.sa_sigaction = on_ending_signal;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
-    for (const int signal_number : ending_signals) {
-        sigaddset(&action.sa_mask, signal_number);
-    }
-    action.sa_flags = SA_RESETHAND;
-    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-        ::sigaction(ending_signals[i], nullptr, &previous_actions[i]);
+    // One restore at a time: the others wait until the process has ended.
+    for_each_ending_signal([&](int signal_number) { sigaddset(&action.sa_mask, signal_number); });
+    for_each_ending_signal([&](int signal_number) {
+        const auto n = static_cast<std::size_t>(signal_number);
+        ::sigaction(signal_number, nullptr, &previous_actions[n]);
         // A signal ignored by whoever started us stays ignored.
-        if (previous_actions[i].sa_handler != SIG_IGN) {
-            ::sigaction(ending_signals[i], &action, nullptr);
-        }
-    }
+        handled[n] = previous_actions[n].sa_handler != SIG_IGN && ::sigaction(signal_number, &action, nullptr) == 0;
+    });
 
     stop_requested = 0;
     resized = 0;
@@ -141,9 +171,13 @@ void install_signal_handlers() {
 }
 
 void remove_signal_handlers() {
-    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-        ::sigaction(ending_signals[i], &previous_actions[i], nullptr);
-    }
+    for_each_ending_signal([](int signal_number) {
+        const auto n = static_cast<std::size_t>(signal_number);
+        if (handled[n]) {
+            ::sigaction(signal_number, &previous_actions[n], nullptr);
+            handled[n] = false;
+        }
+    });
     // Handlers first, then the mask: a watched signal still pending meets the
     // action it would have met without us (a late Ctrl-Z still stops).
     for (std::size_t i = 0; i < watched_signals.size(); ++i) {
@@ -172,35 +206,34 @@ PosixTty::PosixTty(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
     restore_state.pending = 1;
     install_signal_handlers();
 
-    set_mode(Mode::raw);
+    take_modes();
 }
 
-void PosixTty::set_mode(Mode mode) {
-    mode_ = mode;
+void PosixTty::take_modes() {
     if (!restore_state.have_modes) {
         return;
     }
+    // No line editing, no echo, one byte per read; Ctrl-C and friends still
+    // raise signals. Typed lines are edited by the console.
     termios modes = restore_state.modes;
-    if (mode == Mode::raw) {
-        // No line editing, no echo, one byte per read; Ctrl-C and friends
-        // still raise signals.
-        modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
-        modes.c_cc[VMIN] = 1;
-        modes.c_cc[VTIME] = 0;
-    } else {
-        modes.c_lflag |= ICANON;
-        if (mode == Mode::line_echoed) {
-            modes.c_lflag |= ECHO;
-        } else {
-            modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-        }
-    }
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
     // TCSANOW, not TCSAFLUSH: keys typed ahead are never discarded.
     ::tcsetattr(in_fd_, TCSANOW, &modes);
 }
 
+LineKeys PosixTty::line_keys() const {
+    if (!restore_state.have_modes) {
+        return LineKeys::none();
+    }
+    const auto key = [](cc_t c) { return c == _POSIX_VDISABLE ? -1 : static_cast<int>(c); };
+    const cc_t* cc = restore_state.modes.c_cc;
+    return {key(cc[VERASE]), key(cc[VKILL]), key(cc[VWERASE]), key(cc[VEOF])};
+}
+
 PosixTty::~PosixTty() {
-    restore_terminal();
+    restore_terminal(true);
     remove_signal_handlers();
 }
 
@@ -232,7 +265,7 @@ PosixTty::Woken PosixTty::take_signals() {
         // Stopped and continued by someone else (SIGSTOP, or reading from the
         // background): the modes may have been changed meanwhile.
         continued = 0;
-        set_mode(mode_);
+        take_modes();
         resumed = true;
     }
     const bool was_resized = resized != 0;
@@ -250,7 +283,7 @@ PosixTty::Woken PosixTty::take_signals() {
 
 void PosixTty::suspend() {
     const bool had_title = restore_state.title_saved != 0;
-    restore_terminal();
+    restore_terminal(false);
 
     // Stop as Ctrl-Z would have stopped us: the default action, let through.
     struct sigaction stop {};
@@ -282,7 +315,7 @@ void PosixTty::suspend() {
     restore_state.have_modes = ::tcgetattr(in_fd_, &restore_state.modes) == 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     restore_state.pending = 1;
-    set_mode(mode_);
+    take_modes();
     if (had_title) {
         save_title();
     }
@@ -326,14 +359,16 @@ bool PosixTty::wait_for_input_or_resize() {
 bool PosixTty::wait_until(std::chrono::steady_clock::time_point deadline, bool for_input) {
     const auto stopped_before = stopped_for_;
     for (;;) {
-        const auto now = std::chrono::steady_clock::now();
         const auto until = deadline + (stopped_for_ - stopped_before);
-        if (now >= until) {
-            return false;
-        }
-        const timespec timeout = to_timespec(until - now);
-        if (wait(for_input, &timeout) == Woken::ready) {
+        const auto left = std::max(until - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration{});
+        // Polled at least once, so that a wait of no time still sees input.
+        const timespec timeout = to_timespec(left);
+        const Woken woken = wait(for_input, &timeout);
+        if (woken == Woken::ready) {
             return true;
+        }
+        if (woken == Woken::timed_out && left == std::chrono::steady_clock::duration{}) {
+            return false;
         }
     }
 }
@@ -352,12 +387,6 @@ std::optional<WindowSize> PosixTty::window_size() const {
         return std::nullopt;
     }
     return WindowSize{size.ws_col, size.ws_row};
-}
-
-std::optional<std::string> PosixTty::read_line() {
-    // Byte by byte, so that nothing after the line is taken from the input
-    // that later key reads share.
-    return maze::read_line([this] { return read_byte(); });
 }
 
 void PosixTty::save_title() {

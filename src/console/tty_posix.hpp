@@ -12,8 +12,10 @@ namespace maze {
 
 // The process's terminal on POSIX, for one run. It puts standard input into
 // raw mode (when that is a terminal) and undoes every change it made, in
-// reverse, when destroyed or when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the
-// game. Input or output that is not a terminal is simply used as it is.
+// reverse, when destroyed or when a signal ends the game (any signal whose
+// default action ends the process and that was not ignored at start-up); keys
+// typed and not read are then discarded. Input or output that is not a
+// terminal is simply used as it is.
 //
 // Ctrl-Z (SIGTSTP), window resizes (SIGWINCH) and being continued (SIGCONT)
 // are only recorded by their handlers and acted on while the game waits for
@@ -33,13 +35,14 @@ public:
     bool wait_for_input_or_resize() override;
     void sleep(std::chrono::milliseconds duration) override;
     std::optional<WindowSize> window_size() const override;
-    std::optional<std::string> read_line() override;
-    void set_mode(Mode mode) override;
+    LineKeys line_keys() const override;
     void save_title() override;
 
 private:
     enum class Woken { ready, timed_out, interrupted, resized, resumed };
 
+    // Puts the terminal into the game's raw mode; keys typed meanwhile are kept.
+    void take_modes();
     // Waits for input (or only for the timeout, when for_input is false)
     // with the recorded signals let through, and acts on them.
     Woken wait(bool for_input, const timespec* timeout);
@@ -53,7 +56,6 @@ private:
     int in_fd_;
     int out_fd_;
     bool input_ended_ = false;
-    Mode mode_ = Mode::raw;
     std::chrono::steady_clock::duration stopped_for_{};  // in total, while suspended
 };
 

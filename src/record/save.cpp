@@ -1,6 +1,8 @@
 #include "record/save.hpp"
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include <sodium.h>
 
@@ -9,19 +11,82 @@
 
 namespace maze {
 
+namespace {
+
+// Whether text is UTF-8 without control characters (C0, DEL, C1), so that
+// showing the record never moves a cursor, retitles a window or garbles.
+bool printable_utf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {
+            if (lead < 0x20 || lead == 0x7F) {
+                return false;
+            }
+            ++at;
+            continue;
+        }
+        int length = 0;
+        char32_t code = 0;
+        char32_t least = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            length = 2, code = lead & 0x1F, least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3, code = lead & 0x0F, least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4, code = lead & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (text.size() - at < static_cast<std::size_t>(length)) {
+            return false;
+        }
+        for (int i = 1; i < length; ++i) {
+            const auto byte = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
+            if ((byte & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (byte & 0x3F);
+        }
+        // Overlong forms, surrogates, beyond Unicode, and the C1 controls.
+        if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF || code <= 0x9F) {
+            return false;
+        }
+        at += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Recorder::ask(Console& console, const char* prompt, std::string& entry, Echo echo) {
     console.write(prompt);
-    std::optional<std::string> word = console.read_word(echo);
+    Entry typed = console.read_word(echo, echo == Echo::shown ? name_limit : password_limit);
     if (echo == Echo::hidden) {
         console.end_line();  // Enter was not echoed
     }
-    if (!word) {
-        return false;
+    switch (typed.end) {
+        case EntryEnd::word:
+            // Copied, then wiped: a moved short string would leave its bytes behind.
+            entry.assign(typed.word);
+            sodium_memzero(typed.word.data(), typed.word.size());
+            return true;
+        case EntryEnd::too_long:
+            console.write_line(echo == Echo::shown
+                                   ? "Save failed! The name is longer than " + std::to_string(name_limit) + " bytes."
+                                   : "Save failed! The password is longer than " + std::to_string(password_limit) +
+                                         " bytes.");
+            return false;
+        case EntryEnd::several_words:
+            console.write_line("Save failed! The password must be one word, without spaces.");
+            return false;
+        case EntryEnd::cancelled:
+            console.write_line("Save cancelled.");
+            return false;
+        case EntryEnd::input_ended:
+            // The game ends at its next key read.
+            return false;
     }
-    // Copied, then wiped: a moved short string would leave its bytes behind.
-    entry.assign(*word);
-    sodium_memzero(word->data(), word->size());
-    return true;
+    return false;
 }
 
 void Recorder::wipe_passwords() {
@@ -32,9 +97,14 @@ void Recorder::wipe_passwords() {
 }
 
 void Recorder::save(Console& console, const Board& board) {
-    // End of input ends the dialogue; the game ends at its next key read.
-    if (!ask(console, "Please enter your username: ", name, Echo::shown) ||
-        !ask(console, "Please enter your password: ", password, Echo::hidden) ||
+    if (!ask(console, "Please enter your username: ", name, Echo::shown)) {
+        return;
+    }
+    if (!printable_utf8(name)) {
+        console.write_line("Save failed! The name must be UTF-8 text without control characters.");
+        return;
+    }
+    if (!ask(console, "Please enter your password: ", password, Echo::hidden) ||
         !ask(console, "Please enter your password again: ", password2, Echo::hidden)) {
         wipe_passwords();
         return;

@@ -57,14 +57,19 @@ public:
         return keys_.next([this] { return next_byte(); });
     }
 
-    std::optional<std::string> read_word(Echo echo) override {
-        return words_.next([this, echo] {
-            auto line = read_line([this] { return next_byte(); });
-            if (line && echo == Echo::shown) {
-                out(testing::echo_of(*line));
-            }
-            return line;
-        });
+    // A shown line is echoed as it stood when its typing ended.
+    Entry read_word(Echo echo, std::size_t most_bytes) override {
+        return words_.next(
+            [this, echo] {
+                std::string typed;
+                TypedLine line = type_line([this] { return next_byte(); }, LineKeys{},
+                                           [&typed](const std::string& text) { typed = text; });
+                if (echo == Echo::shown && line.end != TypedLine::End::input_ended) {
+                    out(testing::echo_of(typed));
+                }
+                return line;
+            },
+            echo, most_bytes);
     }
 
     void pause(std::chrono::milliseconds) override {}
@@ -390,23 +395,26 @@ TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
 // A step sends only the cells it changed; a window that may show anything
 // (the first drawing, after a resize or a stop) is painted whole, in one
 // synchronized update so that it never shows half done.
-// The terminal echoes a line as it is typed; painting meanwhile would put
-// the half-typed line's echo out of place, so the resize waits for Enter.
-TEST(RenderedConsole, AResizeWhileAWordIsTypedIsPaintedOnceTheEntryEnds) {
+// The console echoes a typed line itself, so a resize in the middle of it
+// repaints at once, the line so far included, and the rest follows it.
+TEST(RenderedConsole, AResizeWhileAWordIsTypedRepaintsTheLineSoFar) {
     testing::FakeTty tty({100, 30});
     TerminalConsole console(tty);
     console.clear();
     console.set_color(Color::green);
     console.write("Please enter your username: ");
     console.flush();
-    const int writes = tty.writes();
-    tty.add_input("alice\n");
-    tty.resize_while_a_line_is_typed({20, 10});
-    EXPECT_EQ(console.read_word(Echo::shown), "alice");
-    EXPECT_EQ(tty.writes(), writes) << "painted while the line was typed";
+    tty.add_input("alx\x7f");
+    tty.add_resize_to_input({20, 10});
+    tty.add_input("ice\n");
+    const Entry entry = console.read_word(Echo::shown, 256);
+    EXPECT_EQ(entry.end, EntryEnd::word);
+    EXPECT_EQ(entry.word, "alice");
+    const std::size_t paint = tty.log().rfind(ansi::begin_synchronized);
+    ASSERT_NE(paint, std::string::npos) << "not painted whole after the resize";
+    EXPECT_NE(tty.log().find("ername: al", paint), std::string::npos) << "the line so far was not repainted";
 
     console.flush();
-    EXPECT_NE(tty.last_write().find(ansi::begin_synchronized), std::string::npos) << "not painted whole";
     const testing::TermSnapshot screen = tty.screen().snapshot();
     std::string text;
     for (int row = 0; row < 2; ++row) {

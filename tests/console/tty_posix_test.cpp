@@ -104,40 +104,49 @@ TEST(PosixTty, KeysTypedBeforeRawModeAreKept) {
     EXPECT_EQ(terminal.read_byte(), 'w');
 }
 
-TEST(PosixTty, WordsAreReadAsLinesInCanonicalModeAndLeaveTheKeysAlone) {
+// Lines are typed in raw mode and echoed by the console: what was typed
+// before the prompt (while nothing was echoed) shows as the start of the
+// entry, and the rest of the line waits for the next word.
+TEST(PosixTty, WordsAreTypedInRawModeAndShownWhole) {
     Pty pty;
     PosixTty terminal(pty.slave, pty.slave);
     TerminalConsole console(terminal);
-    // Typed ahead, as fast typists do: the line's words, then a key.
-    ASSERT_EQ(::write(pty.master, "\n  alice  secret\nd", 19), 19);
-    EXPECT_EQ(console.read_word(Echo::shown), "alice");
-    EXPECT_EQ(console.read_word(Echo::hidden), "secret") << "the rest of the line waits for the next word";
-    const termios raw = pty.modes();
-    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0U) << "raw again after the entry";
+    ASSERT_EQ(::write(pty.master, "\n  dalice  secret\nd", 20), 20);
+    const Entry name = console.read_word(Echo::shown, 256);
+    EXPECT_EQ(name.end, EntryEnd::word);
+    EXPECT_EQ(name.word, "dalice");
+    EXPECT_EQ(console.read_word(Echo::hidden, 1024).word, "secret");
+    EXPECT_TRUE(is_raw(pty.modes()));
+    EXPECT_EQ(pty.modes().c_lflag & ECHO, 0U);
     EXPECT_EQ(console.read_key(), 'd');
+    console.flush();
+    testing::VtermScreen window({80, 24});
+    window.feed(pty.drain());
+    const testing::TermSnapshot shown = window.snapshot();
+    std::string row;
+    for (int column = 0; column < 16; ++column) {
+        testing::append_cell_text(row, shown.at(1, column).ch);
+    }
+    EXPECT_EQ(row, "  dalice  secret") << "the line as typed, under the blank one";
 }
 
-TEST(PosixTty, HiddenEntryTurnsEchoOff) {
+TEST(PosixTty, HiddenEntryShowsNothing) {
     Pty pty;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         PosixTty terminal(pty.slave, pty.slave);
         TerminalConsole console(terminal);
-        const auto word = console.read_word(Echo::hidden);
-        ::_exit(word == "hush" ? 0 : 1);
+        const Entry entry = console.read_word(Echo::hidden, 1024);
+        ::_exit(entry.word == "hush" ? 0 : 1);
     }
-    // Wait until the child is in canonical mode without echo (it starts
-    // canonical with echo, as found), then type.
-    const termios modes =
-        await_modes(pty, [](const termios& m) { return (m.c_lflag & ICANON) != 0 && (m.c_lflag & ECHO) == 0; });
-    EXPECT_NE(modes.c_lflag & ICANON, 0U);
-    EXPECT_EQ(modes.c_lflag & ECHO, 0U);
-    ASSERT_EQ(::write(pty.master, "hush\n", 5), 5);
+    ASSERT_TRUE(is_raw(await_modes(pty, is_raw)));
+    ASSERT_EQ(::write(pty.master, "hux\x7fsh\n", 8), 8);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(pty.drain().find("hush"), std::string::npos) << "the entry was echoed";
+    const std::string out = pty.drain();
+    EXPECT_EQ(out.find("hu"), std::string::npos) << "the entry was echoed: " << ::testing::PrintToString(out);
 }
 
 TEST(PosixTty, EndOfInputAndHangUpEndTheReading) {

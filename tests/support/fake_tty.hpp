@@ -53,10 +53,17 @@ public:
 
     std::optional<unsigned char> read_byte() override {
         waited();
+        // A resize met on the way happens while the read waits, as on a
+        // terminal.
+        while (!input_.empty() && input_.front() == resize_mark) {
+            input_.pop_front();
+            resize(sizes_.front());
+            sizes_.pop_front();
+        }
         if (input_.empty()) {
             return std::nullopt;
         }
-        const unsigned char byte = input_.front();
+        const auto byte = static_cast<unsigned char>(input_.front());
         input_.pop_front();
         return byte;
     }
@@ -76,20 +83,7 @@ public:
 
     std::optional<WindowSize> window_size() const override { return size_; }
 
-    std::optional<std::string> read_line() override {
-        waited();
-        if (resize_in_line_) {
-            resize(*resize_in_line_);
-            resize_in_line_.reset();
-        }
-        auto line = maze::read_line([this] { return read_byte(); });
-        if (line && mode_ == Mode::line_echoed) {
-            screen_.feed(echo_of(*line));
-        }
-        return line;
-    }
-
-    void set_mode(Mode mode) override { mode_ = mode; }
+    LineKeys line_keys() const override { return {}; }
     void save_title() override { ++titles_saved_; }
 
     void add_input(std::string_view bytes) {
@@ -107,8 +101,12 @@ public:
         notify(Event::resized);
     }
 
-    // The window takes this size while the next line is being typed.
-    void resize_while_a_line_is_typed(WindowSize size) { resize_in_line_ = size; }
+    // The window takes this size when a read reaches this point of the
+    // input.
+    void add_resize_to_input(WindowSize size) {
+        input_.push_back(resize_mark);
+        sizes_.push_back(size);
+    }
 
     // The game was stopped and continued: meanwhile the shell wrote over the
     // window, in its own colours.
@@ -128,7 +126,6 @@ public:
     // Counts afresh from here: start-up paints the set-up window and then the
     // board as two frames, with no wait between them.
     void reset_most_writes_between_waits() { most_writes_between_waits_ = writes_since_wait_ = 0; }
-    Mode mode() const { return mode_; }
     int titles_saved() const { return titles_saved_; }
 
 private:
@@ -136,14 +133,14 @@ private:
 
     WindowSize size_;
     VtermScreen screen_;
-    std::deque<unsigned char> input_;
+    static constexpr int resize_mark = -1;  // in input_: take the next of sizes_
+    std::deque<int> input_;
     std::string log_;
     std::string last_write_;
     int writes_ = 0;
     int writes_since_wait_ = 0;
     int most_writes_between_waits_ = 0;
-    std::optional<WindowSize> resize_in_line_;
-    Mode mode_ = Mode::raw;
+    std::deque<WindowSize> sizes_;
     int titles_saved_ = 0;
 };
 
