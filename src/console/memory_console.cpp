@@ -17,6 +17,7 @@ void MemoryConsole::add_keys(std::string_view keys) {
 void MemoryConsole::clear() {
     if (forget_) {
         log_.clear();
+        hidden_reads_.clear();
     }
     log_ += "<clear>";
     screen_start_ = log_.size();
@@ -112,6 +113,9 @@ TypedLine MemoryConsole::type_line(Echo echo) {
 
 Entry MemoryConsole::read_word(Echo echo, std::size_t most_bytes) {
     log_ += echo == Echo::shown ? "<word>" : "<hidden word>";
+    if (echo == Echo::hidden) {
+        hidden_reads_.push_back(log_.size());
+    }
     return words_.next([this, echo] { return type_line(echo); }, echo, most_bytes);
 }
 

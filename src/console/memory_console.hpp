@@ -61,6 +61,8 @@ public:
     const std::vector<std::chrono::milliseconds>& pauses() const { return pauses_; }
     int frames() const { return frames_; }
     std::size_t keys_left() const { return keys_.size(); }
+    // Where in the log each hidden word read began: just after its mark.
+    const std::vector<std::size_t>& hidden_reads() const { return hidden_reads_; }
     // Every key read so far, in order.
     const std::vector<int>& keys_read() const { return keys_read_; }
 
@@ -75,6 +77,7 @@ private:
     std::deque<int> keys_;
     KeyReader decoded_;
     std::vector<int> keys_read_;
+    std::vector<std::size_t> hidden_reads_;
     std::deque<WindowSize> sizes_;
     std::optional<WindowSize> size_;
     WordReader words_;

@@ -13,10 +13,30 @@ namespace maze {
 // the board row by row, each on a line of its own.
 std::string record_text(std::string_view name, std::string_view digest, const Board& board);
 
-// Replaces the file at path with text, readable by its owner only. The text
-// goes to a new file in the same directory, is flushed to disk and renamed
-// over path, so that path holds either the old or the whole new text. An
-// empty error code on success.
+// Replaces the file at path with text, readable by its owner only, so that
+// path holds either the old or the whole new text. An empty error code on
+// success; on failure the old file is left as it was.
+//
+// The text goes to a new file in the same directory that has no name until
+// it is written and flushed to disk (O_TMPFILE); it is then linked under a
+// hidden name ".<file name>.XXXXXX" and renamed over path. A save killed
+// before the end thus leaves nothing behind. Where the file system cannot
+// make unnamed files, the hidden name is created first (mkostemp) instead.
+//
+// The new file is flock()ed while it has its hidden name. Before it starts,
+// a save removes hidden files of earlier saves to path that a kill left
+// behind: those that are not locked and were last written over a minute ago,
+// so that the file of a save running in another game is never touched.
 std::error_code replace_file(const std::filesystem::path& path, std::string_view text);
+
+// How replace_file makes its new file.
+enum class TemporaryFile {
+    unnamed_where_possible,  // what replace_file(path, text) does
+    named,                   // named from the start, as where unnamed files are refused
+};
+
+// replace_file choosing how the new file is made; the tests use it to reach
+// the named way on any file system.
+std::error_code replace_file(const std::filesystem::path& path, std::string_view text, TemporaryFile temporary);
 
 }  // namespace maze

@@ -1,6 +1,7 @@
 """Saves a record during play in a real terminal."""
 
 import os
+import re
 import stat
 import sys
 import unittest
@@ -48,6 +49,77 @@ class SaveDuringPlay(unittest.TestCase):
         status, before, after = game.result()
         self.assertEqual(status, 0)
         self.assertEqual(before, after)
+
+    def test_two_word_password_refused_and_ctrl_d_cancels(self):
+        refusal = "Save failed! The password must be one word, without spaces."
+        game = Game(BINARY)
+        self.addCleanup(game.close)
+        record = os.path.join(game.dir, "Record.txt")
+        game.wait_for(lambda s: s.startswith("S "), "the board", timeout=10)
+
+        def count(text):
+            return lambda s: s.split("\n").count(text)
+
+        # Two words at a hidden prompt: refused, and "vault" must not come
+        # back as keys ('v' would open the dialogue again, 'a' would move).
+        game.send("v")
+        game.wait_for_text("Please enter your username:")
+        game.send("alice", "Enter")
+        game.wait_for_text("Please enter your password:")
+        game.send("my vault", "Enter")
+        screen = game.wait_for_text(refusal)
+        self.assertEqual(count(refusal)(screen), 1, screen)
+        shown = screen.replace(refusal, "")
+        self.assertNotIn("vault", shown)
+        self.assertIsNone(re.search(r"\bmy\b", shown), shown)
+        self.assertNotIn("Please enter your password again:", screen)
+        self.assertFalse(os.path.exists(record))
+
+        # Ctrl-D at the username prompt.
+        game.send("v")
+        game.wait_for(lambda s: s.count("Please enter your username:") == 2, "a second dialogue")
+        game.send("C-d")
+        game.wait_for(lambda s: count("Save cancelled.")(s) == 1, "the first cancellation")
+        self.assertFalse(os.path.exists(record))
+
+        # Ctrl-D at the (hidden) password prompt.
+        game.send("v")
+        game.wait_for(lambda s: s.count("Please enter your username:") == 3, "a third dialogue")
+        game.send("bob", "Enter")
+        game.wait_for(lambda s: s.count("Please enter your password:") == 2, "the password prompt")
+        game.send("C-d")
+        game.wait_for(lambda s: count("Save cancelled.")(s) == 2, "the second cancellation")
+        self.assertFalse(os.path.exists(record))
+
+        # Ctrl-D at the confirmation, with a good password already typed.
+        game.send("v")
+        game.wait_for(lambda s: s.count("Please enter your username:") == 4, "a fourth dialogue")
+        game.send("carol", "Enter")
+        game.wait_for(lambda s: s.count("Please enter your password:") == 3, "the password prompt")
+        game.send(PASSWORD, "Enter")
+        game.wait_for_text("Please enter your password again:")
+        game.send("C-d")
+        screen = game.wait_for(lambda s: count("Save cancelled.")(s) == 3, "the third cancellation")
+        self.assertFalse(os.path.exists(record))
+
+        # Only the four dialogues opened; nothing hidden was ever shown.
+        self.assertEqual(screen.count("Please enter your username:"), 4, screen)
+        shown = screen.replace(refusal, "")
+        self.assertNotIn("vault", shown)
+        self.assertIsNone(re.search(r"\bmy\b", shown), shown)
+        self.assertNotIn(PASSWORD[:4], screen)
+        for name in ("alice", "bob", "carol"):
+            self.assertIn("Please enter your username: %s\n" % name, screen)
+
+        # Play goes on: the next key moves the player.
+        game.send("d")
+        game.wait_for(lambda s: s.startswith("S 0 "), "the first step")
+
+        game.send("p")
+        status, before, after = game.result()
+        self.assertEqual(status, 0)
+        self.assertEqual(before, after)
+        self.assertEqual(sorted(os.listdir(game.dir)), ["after", "before", "status"])
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@
 #include "console/memory_console.hpp"
 #include "play/game.hpp"
 #include "record/password.hpp"
+#include "record/save.hpp"
 
 namespace {
 
@@ -106,6 +107,11 @@ void check_record(const Game& game) {
     std::getline(text, board);
     MUST(!std::getline(text, rest), "three lines");
     MUST(name == game.recorder.name && !name.empty());
+    MUST(name.size() <= name_limit, "a name too long is refused");
+    for (const char byte : name) {
+        const auto b = static_cast<unsigned char>(byte);
+        MUST(b >= 0x20 && b != 0x7F, "a name with control characters is refused");
+    }
     MUST(digest.rfind("$argon2id$", 0) == 0);
     MUST(board == cells_of(game.maze.arr), "the record's board is the board");
 }
@@ -150,6 +156,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (game.recorder.what != saved) {
             saved = game.recorder.what;
             check_record(game);
+        }
+        // Nothing typed at a hidden prompt is shown: the entry's line end
+        // comes right after it.
+        for (const std::size_t at : console.hidden_reads()) {
+            MUST(console.log().compare(at, 1, "\n") == 0, "a hidden entry was shown");
         }
         if (!going) {
             const std::string_view log = console.log();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "play/game.hpp"
 #include "record/password.hpp"
 #include "record/record_file.hpp"
+#include "record/save.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace maze {
@@ -58,6 +60,7 @@ protected:
         game = std::make_unique<Game>(*console, random);
         game->maze.arr = top_passage();
         game->recorder.file = record_path();
+        game->recorder.cost = cost;
         EXPECT_EQ(game->play(), 0);
     }
     std::filesystem::path record_path() const { return dir / "Record.txt"; }
@@ -83,12 +86,14 @@ protected:
     }
 
     ScratchDir dir;
+    HashCost cost = least_cost();  // saves that do not wait on the hash
     SeededRandom random{[] { return 0; }};
     std::unique_ptr<MemoryConsole> console;
     std::unique_ptr<Game> game;
 };
 
 TEST_F(Saving, RecordHoldsNameDigestAndTheBoardWithThePlayer) {
+    cost = interactive_cost();  // as the game saves
     play("ddvalice\ns3cret-pw\ns3cret-pw\n");
     expect_record("alice", "s3cret-pw", 2);
     const std::string snapshot = lines_of(read_file(record_path()))[2];
@@ -115,11 +120,19 @@ TEST_F(Saving, Dialogues) {
         std::string before;  // the record file's text beforehand; "" for none
         std::string user;    // the record expected afterwards; "" for the file as before
         std::string password;
-        std::string results;  // the outcome lines written: successes first, then mismatches
-        int saved_at;         // the player's column at the last save
-        int column;           // the player's column at the end (keys after the dialogue still count)
+        std::string results;      // the outcome lines written, in order
+        int saved_at;             // the player's column at the last save
+        int column;               // the player's column at the end (keys after the dialogue still count)
+        std::string unseen = {};  // typed at a hidden prompt: never in the log
     };
     const std::string old_record = "someone\n$argon2id$old\n" + std::string(1250, '*') + "\n";
+    const std::string one_word = "Save failed! The password must be one word, without spaces.\n";
+    const std::string cancelled = "Save cancelled.\n";
+    const std::string bad_name = "Save failed! The name must be UTF-8 text without control characters.\n";
+    const std::string long_name = "Save failed! The name is longer than 256 bytes.\n";
+    const std::string long_password = "Save failed! The password is longer than 1024 bytes.\n";
+    const std::string longest_name(name_limit, 'n');
+    const std::string longest_password(password_limit, 'p');
     const std::vector<Case> cases{
         {"matching passwords", "valice\npw-one\npw-one\nd", "", "alice", "pw-one", success, 0, 1},
         {"after o", "ovalice\npw-one\npw-one\n", "", "alice", "pw-one", success, 0, 0},
@@ -136,6 +149,57 @@ TEST_F(Saving, Dialogues) {
         {"end of input at the password", "vgina\n", old_record, "", "", "", 0, 0},
         {"end of input at the confirmation", "vgina\npw-seven\n", old_record, "", "", "", 0, 0},
         {"end of input within the confirmation", "vgina\npw-seven\npw-sev", "", "", "", mismatch, 0, 0},
+
+        // A key typed just before the save is the start of the name, as shown.
+        {"keys typed ahead start the name", "vdalice\npw\npw\n", "", "dalice", "pw", success, 0, 0},
+        {"erasing a character, the line and words", "vallx\x7f\x08ice\npq\x15pw\npw xx\x17\x7f\n", "", "alice", "pw",
+         success, 0, 0},
+
+        // A hidden line is one word; the rest of it is never a key or an entry.
+        {"a password with a space", "vbob\nmy vault\nd", old_record, "", "", one_word, 0, 1, "vault"},
+        {"a confirmation with a space", "vbob\nmy-vault\nmy-vault x\nd", old_record, "", "", one_word, 0, 1,
+         "my-vault"},
+
+        // Ctrl-D gives up the save at any prompt; play goes on.
+        {"Ctrl-D at the name",
+         "v\x04"
+         "d",
+         old_record, "", "", cancelled, 0, 1},
+        {"Ctrl-D within the name",
+         "vbo\x04"
+         "d",
+         old_record, "", "", cancelled, 0, 1},
+        {"Ctrl-D at the password",
+         "vbob\n\x04"
+         "d",
+         old_record, "", "", cancelled, 0, 1},
+        {"Ctrl-D at the confirmation",
+         "vbob\npw-eight\npw\x04"
+         "d",
+         old_record, "", "", cancelled, 0, 1, "pw-eight"},
+
+        // Names that would act on a terminal showing the record.
+        {"a name clearing the screen", "vbob\x1b[2J\nd", old_record, "", "", bad_name, 0, 1},
+        {"a name setting the title", "vbob\x1b]0;owned\x07\nd", old_record, "", "", bad_name, 0, 1},
+        {"a name with NUL", std::string("vbo\0b\nd", 7), old_record, "", "", bad_name, 0, 1},
+        {"a name with a C1 control", "vbob\xc2\x85\nd", old_record, "", "", bad_name, 0, 1},
+        {"a name that is not UTF-8", "vbob\xff\nd", old_record, "", "", bad_name, 0, 1},
+        {"a name with an overlong slash", "vbob\xc0\xaf\nd", old_record, "", "", bad_name, 0, 1},
+        {"a name with a surrogate", "vbob\xed\xa0\x80\nd", old_record, "", "", bad_name, 0, 1},
+        {"a name cut within a character", "vbob\xc3\nd", old_record, "", "", bad_name, 0, 1},
+        {"a name in other scripts", "vZo\xc3\xab-\xe8\xaa\x9e-\xf0\x9f\x90\x89\npw\npw\n", "",
+         "Zo\xc3\xab-\xe8\xaa\x9e-\xf0\x9f\x90\x89", "pw", success, 0, 0},
+
+        // Entries are stored whole or refused.
+        {"the longest name and password", "v" + longest_name + "\n" + longest_password + "\n" + longest_password + "\n",
+         "", longest_name, longest_password, success, 0, 0},
+        {"a name one byte too long", "v" + longest_name + "n\nd", old_record, "", "", long_name, 0, 1},
+        {"a password one byte too long", "vbob\n" + longest_password + "p\nd", old_record, "", "", long_password, 0, 1},
+        {"a long password on the name line", "vbob " + longest_password + "p\nd", old_record, "", "", long_password, 0,
+         1},
+        {"a line longer than any", "v" + std::string(100000, 'n') + "\nd", old_record, "", "", long_name, 0, 1},
+        {"a password longer than any line", "vbob\n" + std::string(10000, 'p') + "\nd", old_record, "", "",
+         long_password, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,17 +219,22 @@ TEST_F(Saving, Dialogues) {
         }
         const std::string& log = console->log();
         std::string outcomes;
-        for (const std::string& outcome : {success, mismatch}) {
-            for (std::size_t at = log.find(outcome); at != std::string::npos; at = log.find(outcome, at + 1)) {
-                outcomes += log.substr(at, outcome.size());
-            }
+        for (std::size_t at = log.find("Save "); at != std::string::npos; at = log.find("Save ", at + 1)) {
+            outcomes += log.substr(at, log.find('\n', at) + 1 - at);
         }
         EXPECT_EQ(outcomes, c.results);
         EXPECT_EQ(console->keys_left(), 0U) << "play went on to the end of input";
         EXPECT_EQ(game->y, c.column);
+        EXPECT_EQ(std::count(console->keys_read().begin(), console->keys_read().end(), 'v'),
+                  1 + (c.results == success + success))
+            << "a save nobody asked for";
         for (std::size_t at = log.find("<hidden word>"); at != std::string::npos;
              at = log.find("<hidden word>", at + 1)) {
             EXPECT_EQ(log.compare(at, 14, "<hidden word>\n"), 0) << "nothing shown of a hidden entry";
+        }
+        if (!c.unseen.empty()) {
+            EXPECT_EQ(log.find(c.unseen), std::string::npos) << "a hidden entry was shown";
+            EXPECT_EQ(game->recorder.name.find(c.unseen), std::string::npos) << "a hidden entry became a name";
         }
         EXPECT_TRUE(game->recorder.password.empty() && game->recorder.password2.empty()) << "passwords wiped";
     }
