@@ -83,19 +83,9 @@ void TerminalConsole::set_up_window() {
     // Erasing with yellow on black in force paints the whole window.
     drawn_.set_pen(Ink::yellow);
     drawn_.erase_display();
-    // The old title is saved after the window is painted, so that it is
-    // popped at the end exactly when it was pushed.
     flush();
-    tty_.save_title();
+    tty_.set_title("Maze Game");
     titled_ = true;
-    set_title();
-}
-
-void TerminalConsole::set_title() {
-    std::string title(ansi::set_title_start);
-    title += "Maze Game";
-    title += ansi::set_title_end;
-    tty_.write_all(title);
 }
 
 void TerminalConsole::set_color(Color color) {
@@ -125,7 +115,7 @@ void TerminalConsole::on_event(Tty::Event event) {
         // Stopping put the title and colours back, and the window may have
         // been resized or written over meanwhile.
         if (titled_) {
-            set_title();
+            tty_.set_title("Maze Game");
         }
         resized_ = true;
         flush();

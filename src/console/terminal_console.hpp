@@ -43,8 +43,6 @@ public:
 
 private:
     void on_event(Tty::Event event);
-    // Titles the window "Maze Game".
-    void set_title();
     // Types one line, echoing it when shown.
     TypedLine type_line(Echo echo);
     // Draws the window as it was when the line's typing began, with the

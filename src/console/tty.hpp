@@ -40,8 +40,8 @@ public:
     // The keys that edit a typed line here; none when the input is not a
     // terminal. Lines are typed in raw mode, as keys are, and edited above.
     virtual LineKeys line_keys() const = 0;
-    // Saves the window title so that it is put back at the end.
-    virtual void save_title() = 0;
+    // Titles the window; the title it had is put back at the end.
+    virtual void set_title(std::string_view title) = 0;
 
     // Hears of resizes and resumptions while the terminal waits.
     void set_listener(Listener listener) { listener_ = std::move(listener); }

@@ -282,7 +282,6 @@ PosixTty::Woken PosixTty::take_signals() {
 }
 
 void PosixTty::suspend() {
-    const bool had_title = restore_state.title_saved != 0;
     restore_terminal(false);
 
     // Stop as Ctrl-Z would have stopped us: the default action, let through.
@@ -316,9 +315,6 @@ void PosixTty::suspend() {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     restore_state.pending = 1;
     take_modes();
-    if (had_title) {
-        save_title();
-    }
 }
 
 std::optional<unsigned char> PosixTty::read_byte() {
@@ -389,10 +385,16 @@ std::optional<WindowSize> PosixTty::window_size() const {
     return WindowSize{size.ws_col, size.ws_row};
 }
 
-void PosixTty::save_title() {
+void PosixTty::set_title(std::string_view title) {
+    // The title found is pushed once, to be popped when the terminal is put
+    // back (at the end, or when stopped).
     if (restore_state.title_saved == 0 && write_all(ansi::push_title)) {
         restore_state.title_saved = 1;
     }
+    std::string bytes(ansi::set_title_start);
+    bytes += title;
+    bytes += ansi::set_title_end;
+    write_all(bytes);
 }
 
 }  // namespace maze

@@ -36,7 +36,7 @@ public:
     void sleep(std::chrono::milliseconds duration) override;
     std::optional<WindowSize> window_size() const override;
     LineKeys line_keys() const override;
-    void save_title() override;
+    void set_title(std::string_view title) override;
 
 private:
     enum class Woken { ready, timed_out, interrupted, resized, resumed };

@@ -1,7 +1,8 @@
 #include "console/words.hpp"
 
-#include <string.h>
 #include <cctype>
+
+#include <sodium.h>
 
 namespace maze {
 
@@ -18,7 +19,7 @@ bool is_continuation(char byte) {
 }  // namespace
 
 void wipe(std::string& text) {
-    explicit_bzero(text.data(), text.size());
+    sodium_memzero(text.data(), text.size());  // not optimised away
     text.clear();
 }
 

@@ -84,7 +84,13 @@ public:
     std::optional<WindowSize> window_size() const override { return size_; }
 
     LineKeys line_keys() const override { return {}; }
-    void save_title() override { ++titles_saved_; }
+    // As a terminal is titled: the title found is pushed first, once.
+    void set_title(std::string_view title) override {
+        if (titles_saved_++ == 0) {
+            write_all(ansi::push_title);
+        }
+        write_all(std::string(ansi::set_title_start) + std::string(title) + std::string(ansi::set_title_end));
+    }
 
     void add_input(std::string_view bytes) {
         for (const char byte : bytes) {
