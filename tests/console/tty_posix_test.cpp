@@ -3,11 +3,15 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -169,29 +173,258 @@ TEST(PosixTty, EndOfInputAndHangUpEndTheReading) {
     EXPECT_EQ(terminal.read_byte(), std::nullopt);
 }
 
-TEST(PosixTty, EndingSignalsRestoreTheTerminalAndStillEndTheProcess) {
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        SCOPED_TRACE(signal_number);
-        Pty pty;
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+// Bytes in the game's input queue that nobody has read.
+int unread(const Pty& pty) {
+    int count = -1;
+    EXPECT_EQ(::ioctl(pty.slave, FIONREAD, &count), 0);
+    return count;
+}
+
+// Keys typed while the game was busy, still waiting to be read.
+constexpr std::string_view typed_ahead = "jkl";
+
+// A child playing on the pseudo-terminal. It tells the test when its window
+// is up, then waits for the go, so that the test can type keys it never
+// reads meanwhile. Either side gone reads as an end of file on the other: a
+// child never told to go exits with 2, and a child still there when the
+// test gives up is killed.
+class Game {
+public:
+    // In the child, prepare() runs first; then the terminal is taken and the
+    // window set up (its title pushed), and once told to go the child exits
+    // with what then(terminal, console) returns, the terminal given back.
+    template <typename Prepare, typename Then>
+    Game(const Pty& pty, Prepare prepare, Then then) {
+        EXPECT_EQ(::pipe(ready_.data()), 0);
+        EXPECT_EQ(::pipe(go_.data()), 0);
+        pid_ = ::fork();
+        if (pid_ != 0) {
+            close(ready_[1]);
+            close(go_[0]);
+            return;
+        }
+        close(ready_[0]);
+        close(go_[1]);
+        prepare();
+        int code = 2;
+        {
             PosixTty terminal(pty.slave, pty.slave);
             TerminalConsole console(terminal);
             console.set_up_window();
             console.flush();
-            ::raise(signal_number);
-            ::_exit(99);  // not reached: the signal ends the process
+            char note = 'r';
+            if (::write(ready_[1], &note, 1) == 1 && ::read(go_[0], &note, 1) == 1) {
+                code = then(terminal, console);
+            }
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(WTERMSIG(status), signal_number);
-        EXPECT_TRUE(same_modes(pty.modes(), pty.original));
-        const std::string out = pty.drain();
-        ASSERT_GE(out.size(), restored.size());
-        EXPECT_EQ(out.substr(out.size() - restored.size()), restored);
+        ::_exit(code);
     }
+    ~Game() {
+        close(ready_[0]);
+        close(go_[1]);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    // Once the window is up, types keys the game does not read, and waits
+    // (a few seconds at most) until they are all in its input queue: the
+    // pseudo-terminal hands them over a moment after the write. False when
+    // the game never got ready or the keys never arrived.
+    bool type_ahead(const Pty& pty) {
+        char note = 0;
+        if (::read(ready_[0], &note, 1) != 1) {
+            return false;
+        }
+        const auto size = static_cast<ssize_t>(typed_ahead.size());
+        if (::write(pty.master, typed_ahead.data(), typed_ahead.size()) != size) {
+            return false;
+        }
+        for (int tries = 0; tries < 500 && unread(pty) < size; ++tries) {
+            ::usleep(10000);
+        }
+        return unread(pty) == size;
+    }
+    // Lets the game go on, or with go false makes it give up.
+    void let_go(bool go) {
+        const char note = 'g';
+        if (go) {
+            EXPECT_EQ(::write(go_[1], &note, 1), 1);
+        }
+        close(go_[1]);
+    }
+    // The child's status once it has ended, or stopped with WUNTRACED.
+    int wait(int options = 0) {
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid_, &status, options), pid_);
+        if (!WIFSTOPPED(status)) {
+            pid_ = -1;
+        }
+        return status;
+    }
+
+private:
+    static void close(int& fd) {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    std::array<int, 2> ready_{-1, -1};
+    std::array<int, 2> go_{-1, -1};
+    pid_t pid_ = -1;
+};
+
+std::string how_it_ended(int status) {
+    if (WIFSIGNALED(status)) {
+        return std::string("ended by ") + ::strsignal(WTERMSIG(status));
+    }
+    return "exited with " + std::to_string(WEXITSTATUS(status));
+}
+
+// The terminal left as the game found it: its modes, the colours and the
+// title put back last, and no key typed ahead left over for the shell.
+void expect_given_back(const Pty& pty) {
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original));
+    const std::string out = pty.drain();
+    EXPECT_TRUE(out.ends_with(restored)) << ::testing::PrintToString(out);
+    EXPECT_EQ(unread(pty), 0) << "keys typed ahead were left unread";
+}
+
+// Every signal that would end the game, sent while keys typed ahead wait,
+// gives the terminal back first and then still ends the process, by that
+// very signal. (Faults are left to the sanitizers, which catch them too.)
+TEST(PosixTty, EndingSignalsRestoreTheTerminalAndStillEndTheProcess) {
+    struct Ending {
+        const char* name;
+        int signal_number;
+        bool by_abort;  // through std::abort(), as a failed check ends the game
+    };
+    const std::array<Ending, 14> endings{{
+        {"SIGINT", SIGINT, false},
+        {"SIGTERM", SIGTERM, false},
+        {"SIGHUP", SIGHUP, false},
+        {"SIGQUIT", SIGQUIT, false},
+        {"SIGPIPE", SIGPIPE, false},
+        {"SIGXFSZ", SIGXFSZ, false},
+        {"SIGXCPU", SIGXCPU, false},
+        {"SIGUSR1", SIGUSR1, false},
+        {"SIGUSR2", SIGUSR2, false},
+        {"SIGALRM", SIGALRM, false},
+        {"SIGVTALRM", SIGVTALRM, false},
+        {"SIGPROF", SIGPROF, false},
+        {"SIGABRT", SIGABRT, true},
+        {"SIGRTMIN+1", SIGRTMIN + 1, false},
+    }};
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        Pty pty;
+        const int signal_number = ending.signal_number;
+        Game game(
+            pty,
+            [signal_number] {
+                // Started with the default action, whatever the test runner
+                // had; and no core files.
+                ::signal(signal_number, SIG_DFL);
+                sigset_t only;
+                sigemptyset(&only);
+                sigaddset(&only, signal_number);
+                ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+                const rlimit no_core{0, 0};
+                ::setrlimit(RLIMIT_CORE, &no_core);
+            },
+            [&ending](PosixTty&, TerminalConsole&) {
+                if (ending.by_abort) {
+                    std::abort();
+                }
+                ::raise(ending.signal_number);
+                return 99;  // not reached: the signal ends the process
+            });
+        ASSERT_TRUE(game.started());
+        const bool keys_waiting = game.type_ahead(pty);
+        game.let_go(keys_waiting);
+        const int status = game.wait();
+        ASSERT_TRUE(keys_waiting) << "the keys typed ahead never reached the input queue";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << how_it_ended(status);
+        expect_given_back(pty);
+    }
+}
+
+// A signal ignored by whoever started the game stays ignored: it neither
+// ends the game nor touches the terminal, which is given back at the end
+// as usual.
+TEST(PosixTty, SignalsIgnoredAtStartUpStayIgnored) {
+    Pty pty;
+    const std::array<int, 2> ignored{SIGUSR1, SIGPIPE};
+    Game game(
+        pty,
+        [&ignored] {
+            for (const int signal_number : ignored) {
+                ::signal(signal_number, SIG_IGN);
+            }
+        },
+        [&ignored, &pty](PosixTty&, TerminalConsole&) {
+            for (const int signal_number : ignored) {
+                ::raise(signal_number);
+                struct sigaction now {};
+                ::sigaction(signal_number, nullptr, &now);
+                if (now.sa_handler != SIG_IGN) {
+                    return 3;
+                }
+            }
+            termios modes{};
+            return ::tcgetattr(pty.slave, &modes) == 0 && is_raw(modes) ? 0 : 4;
+        });
+    ASSERT_TRUE(game.started());
+    const bool keys_waiting = game.type_ahead(pty);
+    game.let_go(keys_waiting);
+    const int status = game.wait();
+    ASSERT_TRUE(keys_waiting) << "the keys typed ahead never reached the input queue";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << how_it_ended(status) << " (3: no longer ignored; 4: the terminal was given back early)";
+    expect_given_back(pty);
+}
+
+// Keys typed ahead are the game's while it runs, through a stop (Ctrl-Z)
+// too; at the end, those still unread are discarded rather than left for
+// the shell.
+TEST(PosixTty, AStopKeepsKeysTypedAheadAndTheEndDiscardsThem) {
+    Pty pty;
+    Game game(
+        pty,
+        // A process group of its own, kept from being orphaned by the test's,
+        // so that the stop is not discarded.
+        [] { ::setpgid(0, 0); },
+        [](PosixTty& terminal, TerminalConsole& console) {
+            terminal.sleep(std::chrono::milliseconds(10));  // the Ctrl-Z held till now is acted on here
+            if (!terminal.input_within(std::chrono::seconds(5))) {
+                return 4;
+            }
+            return console.read_key() == typed_ahead[0] ? 0 : 5;
+        });
+    ASSERT_TRUE(game.started());
+    const bool keys_waiting = game.type_ahead(pty);
+    if (keys_waiting) {
+        ASSERT_EQ(::kill(game.pid(), SIGTSTP), 0);  // held until the game waits
+    }
+    game.let_go(keys_waiting);
+    int status = game.wait(WUNTRACED);
+    ASSERT_TRUE(keys_waiting) << "the keys typed ahead never reached the input queue";
+    ASSERT_TRUE(WIFSTOPPED(status)) << how_it_ended(status);
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original)) << "modes while stopped";
+    EXPECT_EQ(unread(pty), static_cast<int>(typed_ahead.size())) << "keys typed ahead discarded by the stop";
+
+    ASSERT_EQ(::kill(game.pid(), SIGCONT), 0);
+    status = game.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << how_it_ended(status) << " (4: the keys were gone after the stop; 5: not the first key)";
+    expect_given_back(pty);  // the keys left unread after the first: discarded
 }
 
 // A signal can end the game in the middle of a write: whatever the last

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "console/console_input.hpp"
+#include "console/tty.hpp"
+
+namespace maze {
+
+// The console cannot show the game: it has no virtual-terminal mode (Windows
+// before 10 1809).
+class NoVirtualTerminal : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The process's console on Windows, for one run. It saves the console's input
+// and output modes, code pages and title, switches the output to
+// virtual-terminal mode with UTF-8 (so the same escape sequences serve both
+// platforms) and the input to key events, and puts everything back when
+// destroyed or when Ctrl-C, Ctrl-Break or closing the window ends the game;
+// keys typed and not read are then discarded. Key events are turned into the
+// bytes a terminal would send; a change of the window's size is heard while
+// the game waits. Input or output that is not a console is used as it is.
+class WindowsTty final : public Tty {
+public:
+    // Throws NoVirtualTerminal when the output is a console that refuses
+    // virtual-terminal mode.
+    WindowsTty();
+    ~WindowsTty() override;
+    WindowsTty(const WindowsTty&) = delete;
+    WindowsTty& operator=(const WindowsTty&) = delete;
+
+    bool write_all(std::string_view bytes) override;
+    std::optional<unsigned char> read_byte() override;
+    bool input_within(std::chrono::milliseconds timeout) override;
+    bool wait_for_input_or_resize() override;
+    void sleep(std::chrono::milliseconds duration) override;
+    std::optional<WindowSize> window_size() const override;
+    LineKeys line_keys() const override;
+    void set_title(std::string_view title) override;
+
+private:
+    enum class Woken { ready, timed_out, resized };
+
+    // Takes the console's events as they come (key presses into pending_,
+    // size changes to the listener) until the deadline (none: for ever), a
+    // size change, or, when for_keys, key bytes to read.
+    Woken wait_until(const std::optional<std::chrono::steady_clock::time_point>& deadline, bool for_keys);
+    // Takes the console's waiting events; true when the size changed.
+    bool take_events();
+
+    void* in_;   // HANDLE
+    void* out_;  // HANDLE
+    bool in_console_ = false;
+    bool out_console_ = false;
+    bool input_ended_ = false;
+    std::deque<unsigned char> pending_;  // bytes of keys pressed, not yet read
+    ConsoleInputTranslator translator_;
+};
+
+}  // namespace maze
