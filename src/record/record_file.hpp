@@ -27,6 +27,12 @@ std::string record_text(std::string_view name, std::string_view digest, const Bo
 // a save removes hidden files of earlier saves to path that a kill left
 // behind: those that are not locked and were last written over a minute ago,
 // so that the file of a save running in another game is never touched.
+//
+// On Windows each line feed of text is written as CR LF, the platform's text
+// line end. The new file is a hidden ".<file name>.XXXXXX" in the same
+// directory, flushed (FlushFileBuffers) and moved over path with
+// MoveFileExW, write-through; on failure it is deleted and the error code
+// carries the system's own message.
 std::error_code replace_file(const std::filesystem::path& path, std::string_view text);
 
 // How replace_file makes its new file.

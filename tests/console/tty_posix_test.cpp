@@ -577,5 +577,44 @@ TEST(PosixTty, SleepOutlastsSignalsAndTheSizeIsOnlyATerminalsOwn) {
     ::close(fds[1]);
 }
 
+// Runs body against a terminal console over a pipe and returns the bytes
+// written, the terminal's own restoring at the end included.
+template <typename Body>
+std::string terminal_bytes(Body body) {
+    std::array<int, 2> fds{};
+    EXPECT_EQ(::pipe(fds.data()), 0);
+    {
+        PosixTty tty(fds[0], fds[1]);
+        TerminalConsole console(tty);
+        body(console);
+    }
+    ::close(fds[1]);
+    std::string bytes;
+    std::array<char, 4096> chunk{};
+    ssize_t got = 0;
+    while ((got = ::read(fds[0], chunk.data(), chunk.size())) > 0) {
+        bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    ::close(fds[0]);
+    return bytes;
+}
+
+TEST(PosixTty, WindowSetUpSavesTheTitleOnceItIsPaintedAndThePopComesLast) {
+    const std::string bytes = terminal_bytes([](TerminalConsole& console) {
+        console.clear();
+        console.set_up_window();
+        console.write("x");
+        console.set_color(Color::green);
+    });
+    const std::string push_and_title = "\x1b[22;0t\x1b]0;Maze Game\x07";
+    const auto painted = bytes.find("\x1b[33;40m\x1b[H\x1b[2J");
+    const auto titled = bytes.find(push_and_title);
+    ASSERT_NE(painted, std::string::npos) << ::testing::PrintToString(bytes);
+    ASSERT_NE(titled, std::string::npos) << ::testing::PrintToString(bytes);
+    EXPECT_LT(painted, titled) << "the window is painted yellow before the title is saved";
+    EXPECT_EQ(bytes.find("x", titled + push_and_title.size()), titled + push_and_title.size());
+    EXPECT_TRUE(bytes.ends_with("\x1b[0m\x1b[23;0t")) << "colours, then the title, put back last";
+}
+
 }  // namespace
 }  // namespace maze

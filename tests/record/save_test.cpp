@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "console/memory_console.hpp"
 #include "play/game.hpp"
@@ -22,6 +24,7 @@ namespace maze {
 namespace {
 
 using testing::read_file;
+using testing::read_text;
 using testing::ScratchDir;
 
 const std::string success = "Save successful!\n";
@@ -68,7 +71,7 @@ protected:
     // Checks the record holds name, a digest of password and the board as it
     // was with the player in the top row at player_column.
     void expect_record(const std::string& name, const std::string& password, int player_column) {
-        const std::vector<std::string> lines = lines_of(read_file(record_path()));
+        const std::vector<std::string> lines = lines_of(read_text(record_path()));
         ASSERT_EQ(lines.size(), 3U);
         EXPECT_EQ(lines[0], name);
         EXPECT_EQ(lines[1].rfind("$argon2id$", 0), 0U) << lines[1];
@@ -96,19 +99,28 @@ TEST_F(Saving, RecordHoldsNameDigestAndTheBoardWithThePlayer) {
     cost = interactive_cost();  // as the game saves
     play("ddvalice\ns3cret-pw\ns3cret-pw\n");
     expect_record("alice", "s3cret-pw", 2);
-    const std::string snapshot = lines_of(read_file(record_path()))[2];
+    const std::string snapshot = lines_of(read_text(record_path()))[2];
     EXPECT_EQ(snapshot.substr(0, 4), "S+0+");
     EXPECT_EQ(std::count(snapshot.begin(), snapshot.end(), PLAYER), 1);
 
+#ifdef _WIN32
+    const std::string line_end = "\r\n";  // the platform's text line end
+#else
+    const std::string line_end = "\n";
     struct stat status {};
     ASSERT_EQ(::stat(record_path().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600U);
-    EXPECT_EQ(game->recorder.what + "\n", read_file(record_path()));
+#endif
+    std::string written;
+    for (const char c : game->recorder.what + "\n") {
+        written += c == '\n' ? line_end : std::string(1, c);
+    }
+    EXPECT_EQ(read_file(record_path()), written);
 }
 
 TEST_F(Saving, OnTheStartTheSnapshotHasNoPlayerMarker) {
     play("davbob\npw\npw\n");
-    const std::string snapshot = lines_of(read_file(record_path()))[2];
+    const std::string snapshot = lines_of(read_text(record_path()))[2];
     EXPECT_EQ(snapshot.substr(0, 3), "S++");
     EXPECT_EQ(std::count(snapshot.begin(), snapshot.end(), PLAYER), 0);
 }
@@ -212,7 +224,7 @@ TEST_F(Saving, Dialogues) {
         if (c.user.empty()) {
             EXPECT_EQ(std::filesystem::exists(record_path()), !c.before.empty());
             if (!c.before.empty()) {
-                EXPECT_EQ(read_file(record_path()), c.before);
+                EXPECT_EQ(read_text(record_path()), c.before);
             }
         } else {
             expect_record(c.user, c.password, c.saved_at);
@@ -256,6 +268,9 @@ TEST_F(Saving, AnUnwritableRecordIsReportedAndPlayGoesOn) {
         std::string reason;
     };
     const std::vector<Case> cases{
+#ifdef _WIN32
+        {"a directory in the way", [&] { std::filesystem::create_directory(record_path()); }, "Access is denied"},
+#else
         {"a directory in the way", [&] { std::filesystem::create_directory(record_path()); }, "Is a directory"},
         {"a directory without write permission",
          [&] {
@@ -263,13 +278,16 @@ TEST_F(Saving, AnUnwritableRecordIsReportedAndPlayGoesOn) {
                                           std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
          },
          "Permission denied"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+#ifndef _WIN32
         if (c.reason == "Permission denied" && ::geteuid() == 0) {
             std::cout << "skipped: root writes anywhere\n";
             continue;
         }
+#endif
         c.prepare();
         play("valice\npw-one\npw-one\nd");
         EXPECT_NE(console->log().find("Save failed! Could not write Record.txt: " + c.reason + "\n"), std::string::npos)

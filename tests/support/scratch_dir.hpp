@@ -2,10 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
-
-#include <stdlib.h>
 
 namespace maze::testing {
 
@@ -13,8 +12,13 @@ namespace maze::testing {
 class ScratchDir {
 public:
     ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "maze-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        std::random_device random;
+        for (;;) {
+            path_ = std::filesystem::temp_directory_path() / ("maze-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(path_)) {  // false when it was there already
+                break;
+            }
+        }
     }
     ~ScratchDir() {
         std::error_code ignored;
@@ -36,6 +40,22 @@ inline std::string read_file(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A text file as written with line feeds: the platform's line ends (CR LF on
+// Windows) read back as line feeds.
+inline std::string read_text(const std::filesystem::path& path) {
+    std::string text = read_file(path);
+#ifdef _WIN32
+    std::string lf;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (!(text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) {
+            lf += text[at];
+        }
+    }
+    text = lf;
+#endif
+    return text;
 }
 
 }  // namespace maze::testing
