@@ -53,9 +53,8 @@ public:
     bool wait_for_input_or_resize() override { return true; }
     void sleep(std::chrono::milliseconds) override {}
     std::optional<maze::WindowSize> window_size() const override { return maze::WindowSize{120, 40}; }
-    std::optional<std::string> read_line() override { return std::nullopt; }
-    void set_mode(Mode) override {}
-    void save_title() override {}
+    maze::LineKeys line_keys() const override { return {}; }
+    void set_title(std::string_view) override {}
     void resume() const { notify(Event::resumed); }
 
     std::size_t written = 0;
