@@ -39,12 +39,22 @@ std::string csi(int n, char final) {
     return out;
 }
 
+// A carriage return (and line feed) then a move right to column.
+std::string from_line_start(std::string_view start, int column) {
+    std::string out(start);
+    if (column > 0) {
+        out += csi(column, 'C');
+    }
+    return out;
+}
+
 // CUP to a row and column counted from 0.
 std::string cursor_to(int row, int column) {
     if (row == 0 && column == 0) {
         return std::string(ansi::cursor_home);
     }
-    std::string out = "\x1b[" + std::to_string(row + 1);
+    std::string out = "\x1b[";
+    out += std::to_string(row + 1);
     if (column != 0) {
         out += ';' + std::to_string(column + 1);
     }
@@ -128,9 +138,9 @@ private:
     std::string relative_move(int row, int column) const {
         if (wrap_pending_) {
             if (row == row_ + 1) {
-                return "\r\n" + (column > 0 ? csi(column, 'C') : "");
+                return from_line_start("\r\n", column);
             }
-            return row == row_ ? "\r" + (column > 0 ? csi(column, 'C') : "") : "";
+            return row == row_ ? from_line_start("\r", column) : "";
         }
         std::string vertical;
         int from = column_;
@@ -153,7 +163,7 @@ private:
         }
         if (to < from) {
             std::string best = csi(from - to, 'D');
-            consider(best, "\r" + (to > 0 ? csi(to, 'C') : ""));
+            consider(best, from_line_start("\r", to));
             return best;
         }
         std::string best = csi(to - from, 'C');
