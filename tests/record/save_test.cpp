@@ -265,32 +265,33 @@ TEST_F(Saving, AnUnwritableRecordIsReportedAndPlayGoesOn) {
     struct Case {
         const char* name;
         std::function<void()> prepare;
-        std::string reason;
+        std::string reason;  // what follows "Could not write Record.txt: "
     };
     const std::vector<Case> cases{
 #ifdef _WIN32
-        {"a directory in the way", [&] { std::filesystem::create_directory(record_path()); }, "Access is denied"},
+        // The system's own words, which differ between versions ("Access is denied.").
+        {"a directory in the way", [&] { std::filesystem::create_directory(record_path()); }, "Access "},
 #else
-        {"a directory in the way", [&] { std::filesystem::create_directory(record_path()); }, "Is a directory"},
+        {"a directory in the way", [&] { std::filesystem::create_directory(record_path()); }, "Is a directory\n"},
         {"a directory without write permission",
          [&] {
              std::filesystem::permissions(dir.path(),
                                           std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
          },
-         "Permission denied"},
+         "Permission denied\n"},
 #endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
 #ifndef _WIN32
-        if (c.reason == "Permission denied" && ::geteuid() == 0) {
+        if (c.reason == "Permission denied\n" && ::geteuid() == 0) {
             std::cout << "skipped: root writes anywhere\n";
             continue;
         }
 #endif
         c.prepare();
         play("valice\npw-one\npw-one\nd");
-        EXPECT_NE(console->log().find("Save failed! Could not write Record.txt: " + c.reason + "\n"), std::string::npos)
+        EXPECT_NE(console->log().find("Save failed! Could not write Record.txt: " + c.reason), std::string::npos)
             << console->log();
         EXPECT_EQ(console->log().find("Save successful!"), std::string::npos);
         EXPECT_EQ(game->y, 1) << "play went on";
