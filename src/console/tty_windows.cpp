@@ -76,8 +76,8 @@ void restore_console() {
     if (!restore_state.pending.exchange(false)) {
         return;
     }
+    write_fully(restore_state.out, restore_state.have_out_mode, ansi::end_of_output);  // while still understood
     if (restore_state.have_out_mode) {
-        write_fully(restore_state.out, true, ansi::end_of_output);  // while sequences are still understood
         SetConsoleMode(restore_state.out, restore_state.out_mode);
         SetConsoleOutputCP(restore_state.output_code_page);
     }
@@ -120,6 +120,11 @@ WindowsTty::WindowsTty() : in_(GetStdHandle(STD_INPUT_HANDLE)), out_(GetStdHandl
     DWORD out_mode = 0;
     in_console_ = GetConsoleMode(in_, &in_mode) != 0;
     out_console_ = GetConsoleMode(out_, &out_mode) != 0;
+    // The window's size comes from the console also when the output goes
+    // elsewhere (a pipe), as the drawing is still meant for that window.
+    window_ = out_console_ ? out_
+                           : CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
     restore_state.in = in_;
     restore_state.out = out_;
     restore_state.in_mode = in_mode;
@@ -155,6 +160,9 @@ WindowsTty::WindowsTty() : in_(GetStdHandle(STD_INPUT_HANDLE)), out_(GetStdHandl
 WindowsTty::~WindowsTty() {
     restore_console();
     SetConsoleCtrlHandler(on_console_event, FALSE);
+    if (window_ != out_ && window_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(window_);
+    }
 }
 
 bool WindowsTty::write_all(std::string_view bytes) {
@@ -275,7 +283,7 @@ void WindowsTty::sleep(std::chrono::milliseconds duration) {
 
 std::optional<WindowSize> WindowsTty::window_size() const {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!out_console_ || !GetConsoleScreenBufferInfo(out_, &info)) {
+    if (window_ == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(window_, &info)) {
         return std::nullopt;
     }
     return WindowSize{info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1};

@@ -26,7 +26,8 @@ public:
 // destroyed or when Ctrl-C, Ctrl-Break or closing the window ends the game;
 // keys typed and not read are then discarded. Key events are turned into the
 // bytes a terminal would send; a change of the window's size is heard while
-// the game waits. Input or output that is not a console is used as it is.
+// the game waits. Input or output that is not a console is used as it is; the
+// window's size is the console's even when the output is redirected.
 class WindowsTty final : public Tty {
 public:
     // Throws NoVirtualTerminal when the output is a console that refuses
@@ -55,8 +56,9 @@ private:
     // Takes the console's waiting events; true when the size changed.
     bool take_events();
 
-    void* in_;   // HANDLE
-    void* out_;  // HANDLE
+    void* in_;      // HANDLE
+    void* out_;     // HANDLE
+    void* window_;  // HANDLE: the console whose window the game is drawn for
     bool in_console_ = false;
     bool out_console_ = false;
     bool input_ended_ = false;
