@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,14 @@ public:
     // Brackets a whole-board drawing so that it reaches the screen at once.
     virtual void begin_frame() = 0;
     virtual void end_frame() = 0;
+    // Draws a board of cell codes in one frame after a clear: open cells
+    // green and walls red as blocks, and 'S', 'F', '0' in green followed by a
+    // space to fill their cell. A console may show it otherwise (in other
+    // colours, or compactly in a small window).
+    virtual void draw_board(std::span<const std::string_view> rows);
+    // Whether the whole board and the prompts below it can be shown in a
+    // window of this size.
+    virtual bool board_fits(WindowSize size) const;
     // Blocks for one key; nothing at end of input.
     virtual std::optional<int> read_key() = 0;
     // Blocks for one whitespace-delimited word of at most most_bytes bytes,

@@ -15,18 +15,17 @@ namespace {
 // terminal may otherwise show it half done.
 constexpr std::size_t tearing_size = 1024;
 
-// The sequence that makes later text appear in these colours.
-std::string_view sequence_for(Ink ink) {
-    switch (ink) {
-        case Ink::yellow:
-            return ansi::yellow_on_black;
-        case Ink::green:
-            return ansi::green_on_black;
-        case Ink::red:
-            return ansi::red_on_black;
-        default:
-            return ansi::plain_colors;
+// The sequence that makes later text appear in these colours: SGR 0 for the
+// terminal's own, else its foreground (30-37, or 39) and background (40-47,
+// or 49) colours.
+std::string sequence_for(Ink ink) {
+    if (ink == Ink::plain) {
+        return std::string(ansi::plain_colors);
     }
+    const auto code = [](Shade shade, int base) {
+        return std::to_string(shade == Shade::own ? base + 9 : base + static_cast<int>(shade) - 1);
+    };
+    return "\x1b[" + code(foreground(ink), 30) + ";" + code(background(ink), 40) + "m";
 }
 
 // "ESC [ n final", with n left out when it is 1.
@@ -303,7 +302,7 @@ std::string paint_changes(Painter painter, const Screen& from, const Screen& to)
 // The colours most of the window's blank cells have: the whole window is
 // erased in them first.
 Ink main_blank_ink(const Screen& screen) {
-    std::array<int, 4> counts{};
+    std::array<int, 256> counts{};
     for (int row = 0; row < screen.size().rows; ++row) {
         for (int column = 0; column < screen.size().columns; ++column) {
             const Cell& cell = screen.at(row, column);

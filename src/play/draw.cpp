@@ -5,34 +5,7 @@
 namespace maze {
 
 void draw_rows(Console& console, std::span<const std::string_view> rows) {
-    console.begin_frame();
-    console.clear();
-    for (const std::string_view row : rows) {
-        for (const char cell : row) {
-            switch (cell) {
-                case PLAYER:
-                case START:
-                case FINISH: {
-                    console.set_color(Color::green);
-                    const std::array<char, 2> marker{cell, ' '};
-                    console.write({marker.data(), marker.size()});
-                    break;
-                }
-                case OPEN:
-                    console.set_color(Color::green);
-                    console.block();
-                    break;
-                case WALL:
-                    console.set_color(Color::red);
-                    console.block();
-                    break;
-                default:
-                    break;
-            }
-        }
-        console.end_line();
-    }
-    console.end_frame();
+    console.draw_board(rows);
 }
 
 void Game::output() {

@@ -33,7 +33,7 @@ int Game::run() {
 void Game::check_window() {
     for (;;) {
         const auto size = console_.window_size();
-        if (!size || (size->columns >= needed_columns && size->rows >= needed_rows)) {
+        if (!size || console_.board_fits(*size)) {
             return;
         }
         console_.clear();
