@@ -20,6 +20,9 @@ std::optional<Palette> palette_named(std::string_view name);
 struct Look {
     Palette palette = Palette::classic;
     bool utf8 = true;
+    // A window too small for the board shows it compactly (where colours
+    // and UTF-8 allow) instead of wrapping its rows.
+    bool compact_in_small_windows = false;
 
     // The colours the window is set up in.
     Ink window_ink() const;
@@ -30,7 +33,7 @@ struct Look {
     std::string_view cell(Color role) const;
     // Whether the whole board can be drawn in half the rows, two board rows
     // to a text row, told apart by colour: only with colours and UTF-8.
-    bool has_compact_board() const { return utf8 && palette != Palette::mono; }
+    bool has_compact_board() const { return compact_in_small_windows && utf8 && palette != Palette::mono; }
     // The colour of a board cell code (wall, path, S, F, the player) in the
     // compact board, where each has a colour of its own.
     Shade compact_shade(char code) const;
