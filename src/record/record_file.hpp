@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -44,5 +46,22 @@ enum class TemporaryFile {
 // replace_file choosing how the new file is made; the tests use it to reach
 // the named way on any file system.
 std::error_code replace_file(const std::filesystem::path& path, std::string_view text, TemporaryFile temporary);
+
+#ifndef _WIN32
+// The calls through which replace_file makes a save durable: writing the new
+// file, flushing it or the directory, linking it under its hidden name and
+// renaming it over path. Each left empty is the system's own; the tests pass
+// their own to watch the order of these steps.
+struct FileCalls {
+    std::function<long(int fd, const void* data, std::size_t size)> write;
+    std::function<int(int fd)> fsync;
+    std::function<int(int from_directory, const char* from, int to_directory, const char* to, int flags)> linkat;
+    std::function<int(const char* from, const char* to)> rename;
+};
+
+// replace_file(path, text, temporary) going through calls.
+std::error_code replace_file(const std::filesystem::path& path, std::string_view text, TemporaryFile temporary,
+                             const FileCalls& calls);
+#endif
 
 }  // namespace maze

@@ -27,10 +27,27 @@ std::error_code last_error() {
     return {errno, std::generic_category()};
 }
 
+// The calls with the system's own in place of those left empty.
+FileCalls with_system_calls(FileCalls calls) {
+    if (!calls.write) {
+        calls.write = [](int fd, const void* data, std::size_t size) -> long { return ::write(fd, data, size); };
+    }
+    if (!calls.fsync) {
+        calls.fsync = ::fsync;
+    }
+    if (!calls.linkat) {
+        calls.linkat = ::linkat;
+    }
+    if (!calls.rename) {
+        calls.rename = ::rename;
+    }
+    return calls;
+}
+
 // Writes all of text to fd, retrying short and interrupted writes.
-bool write_fully(int fd, std::string_view text) {
+bool write_fully(const FileCalls& calls, int fd, std::string_view text) {
     while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
+        const long written = calls.write(fd, text.data(), text.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -43,8 +60,8 @@ bool write_fully(int fd, std::string_view text) {
 }
 
 // Writes text to fd and flushes it to disk.
-std::error_code write_and_sync(int fd, std::string_view text) {
-    if (!write_fully(fd, text) || ::fsync(fd) != 0) {
+std::error_code write_and_sync(const FileCalls& calls, int fd, std::string_view text) {
+    if (!write_fully(calls, fd, text) || calls.fsync(fd) != 0) {
         return last_error();
     }
     return {};
@@ -60,10 +77,10 @@ void lock(int fd) {
 
 // Makes a finished rename durable; failing here loses nothing already
 // written, so errors are ignored.
-void sync_directory(const std::filesystem::path& directory) {
+void sync_directory(const FileCalls& calls, const std::filesystem::path& directory) {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd);
+        calls.fsync(fd);
         ::close(fd);
     }
 }
@@ -132,9 +149,9 @@ std::string random_suffix() {
 
 // Renames the written and locked temporary file over path, or removes it if
 // that or anything before (error) failed. Closing fd releases the lock.
-std::error_code finish(int fd, const std::string& temporary, const std::filesystem::path& path,
+std::error_code finish(const FileCalls& calls, int fd, const std::string& temporary, const std::filesystem::path& path,
                        const std::filesystem::path& directory, std::error_code error) {
-    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!error && calls.rename(temporary.c_str(), path.c_str()) != 0) {
         error = last_error();
     }
     if (error) {
@@ -144,7 +161,7 @@ std::error_code finish(int fd, const std::string& temporary, const std::filesyst
     // failure its error would add nothing.
     ::close(fd);
     if (!error) {
-        sync_directory(directory);
+        sync_directory(calls, directory);
     }
     return error;
 }
@@ -152,7 +169,7 @@ std::error_code finish(int fd, const std::string& temporary, const std::filesyst
 // Writes text to a file without a name and gives it the hidden name only once
 // it is complete. Returns no error code when the kernel or file system cannot
 // do this, for the caller to make a named file instead.
-std::optional<std::error_code> replace_through_unnamed(const std::filesystem::path& path,
+std::optional<std::error_code> replace_through_unnamed(const FileCalls& calls, const std::filesystem::path& path,
                                                        const std::filesystem::path& directory,
                                                        const std::string& prefix, std::string_view text) {
     const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -164,7 +181,7 @@ std::optional<std::error_code> replace_through_unnamed(const std::filesystem::pa
         return last_error();
     }
     lock(fd);
-    if (const std::error_code error = write_and_sync(fd, text)) {
+    if (const std::error_code error = write_and_sync(calls, fd, text)) {
         ::close(fd);
         return error;
     }
@@ -172,8 +189,8 @@ std::optional<std::error_code> replace_through_unnamed(const std::filesystem::pa
     const std::string fd_link = "/proc/self/fd/" + std::to_string(fd);
     for (int tries = 0;; ++tries) {
         const std::string temporary = (directory / (prefix + random_suffix())).string();
-        if (::linkat(AT_FDCWD, fd_link.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            return finish(fd, temporary, path, directory, {});
+        if (calls.linkat(AT_FDCWD, fd_link.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return finish(calls, fd, temporary, path, directory, {});
         }
         if (errno == EEXIST && tries < 100) {
             continue;
@@ -189,8 +206,9 @@ std::optional<std::error_code> replace_through_unnamed(const std::filesystem::pa
 }
 
 // Creates the temporary file under its hidden name before writing to it.
-std::error_code replace_through_named(const std::filesystem::path& path, const std::filesystem::path& directory,
-                                      const std::string& prefix, std::string_view text) {
+std::error_code replace_through_named(const FileCalls& calls, const std::filesystem::path& path,
+                                      const std::filesystem::path& directory, const std::string& prefix,
+                                      std::string_view text) {
     std::string temporary = (directory / (prefix + "XXXXXX")).string();
     // mkostemp creates the file with mode 0600.
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -198,7 +216,7 @@ std::error_code replace_through_named(const std::filesystem::path& path, const s
         return last_error();
     }
     lock(fd);
-    return finish(fd, temporary, path, directory, write_and_sync(fd, text));
+    return finish(calls, fd, temporary, path, directory, write_and_sync(calls, fd, text));
 }
 
 }  // namespace
@@ -208,15 +226,22 @@ std::error_code replace_file(const std::filesystem::path& path, std::string_view
 }
 
 std::error_code replace_file(const std::filesystem::path& path, std::string_view text, TemporaryFile temporary) {
+    return replace_file(path, text, temporary, FileCalls{});
+}
+
+std::error_code replace_file(const std::filesystem::path& path, std::string_view text, TemporaryFile temporary,
+                             const FileCalls& given_calls) {
+    const FileCalls calls = with_system_calls(given_calls);
     const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
     const std::string prefix = "." + path.filename().string() + ".";
     remove_leftovers(directory, prefix);
     if (temporary == TemporaryFile::unnamed_where_possible) {
-        if (const std::optional<std::error_code> error = replace_through_unnamed(path, directory, prefix, text)) {
+        if (const std::optional<std::error_code> error =
+                replace_through_unnamed(calls, path, directory, prefix, text)) {
             return *error;
         }
     }
-    return replace_through_named(path, directory, prefix, text);
+    return replace_through_named(calls, path, directory, prefix, text);
 }
 
 }  // namespace maze

@@ -11,10 +11,12 @@
 
 #include "console/ansi.hpp"
 #include "console/keys.hpp"
+#include "console/look.hpp"
 #include "console/terminal_console.hpp"
 #include "console/words.hpp"
 #include "play/game.hpp"
 #include "record/password.hpp"
+#include "record/save.hpp"
 #include "support/fake_tty.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/vterm_screen.hpp"
@@ -320,6 +322,15 @@ TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
          "dv\u540d\u524d" + std::string(67, 'b') + "\u5b57\u00eb\npw\npw\nd",
          {}},
         {"save with a tab in the typed line", roomy, pillars(), "dval\tice\npw\nd", {}},
+        {"save dialogue, then resumed and resized with it on the window",
+         roomy,
+         pillars(),
+         "dv"
+         "alice\n"
+         "pw\n"
+         "pw\n"
+         "dsd",
+         {resume_at(2), resize_at(2, {120, 40}), resize_at(2, roomy)}},
         {"save with a control character in the typed line",
          roomy,
          pillars(),
@@ -392,6 +403,17 @@ TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
     }
 }
 
+// The text of the window's rows from first up to last, one after the other.
+std::string rows_text(const testing::TermSnapshot& screen, int first, int last) {
+    std::string text;
+    for (int row = first; row < last; ++row) {
+        for (int column = 0; column < screen.size.columns; ++column) {
+            testing::append_cell_text(text, screen.at(row, column).ch);
+        }
+    }
+    return text;
+}
+
 // A step sends only the cells it changed; a window that may show anything
 // (the first drawing, after a resize or a stop) is painted whole, in one
 // synchronized update so that it never shows half done.
@@ -404,8 +426,10 @@ TEST(RenderedConsole, AResizeWhileAWordIsTypedRepaintsTheLineSoFar) {
     console.set_color(Color::green);
     console.write("Please enter your username: ");
     console.flush();
+    testing::TermSnapshot resized;
     tty.add_input("alx\x7f");
     tty.add_resize_to_input({20, 10});
+    tty.add_to_input([&] { resized = tty.screen().snapshot(); });
     tty.add_input("ice\n");
     const Entry entry = console.read_word(Echo::shown, 256);
     EXPECT_EQ(entry.end, EntryEnd::word);
@@ -413,21 +437,130 @@ TEST(RenderedConsole, AResizeWhileAWordIsTypedRepaintsTheLineSoFar) {
     const std::size_t paint = tty.log().rfind(ansi::begin_synchronized);
     ASSERT_NE(paint, std::string::npos) << "not painted whole after the resize";
     EXPECT_NE(tty.log().find("ername: al", paint), std::string::npos) << "the line so far was not repainted";
+    ASSERT_EQ(resized.size, (WindowSize{20, 10})) << "the resize never happened";
+    EXPECT_EQ(rows_text(resized, 0, 2),
+              "Please enter your us"
+              "ername: al          ")
+        << "the window as the resize left it";
+    EXPECT_EQ(resized.cursor_row, 1);
+    EXPECT_EQ(resized.cursor_column, 10);
 
     console.flush();
     const testing::TermSnapshot screen = tty.screen().snapshot();
-    std::string text;
-    for (int row = 0; row < 2; ++row) {
-        for (int column = 0; column < 20; ++column) {
-            testing::append_cell_text(text, screen.at(row, column).ch);
-        }
-    }
-    EXPECT_EQ(text,
+    EXPECT_EQ(rows_text(screen, 0, 2),
               "Please enter your us"
               "ername: alice       ")
         << "laid out again in 20 columns";
     EXPECT_EQ(screen.cursor_row, 2);
     EXPECT_EQ(screen.cursor_column, 0);
+}
+
+// Whether one of the window's rows shows text, and then only blanks.
+bool shows_row(const testing::TermSnapshot& screen, std::string_view text) {
+    for (int row = 0; row < screen.size.rows; ++row) {
+        std::string shown = rows_text(screen, row, row + 1);
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        if (shown == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// How many times part occurs in text.
+std::size_t occurrences(std::string_view text, std::string_view part) {
+    std::size_t found = 0;
+    for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) {
+        ++found;
+    }
+    return found;
+}
+
+// Typed lines are echoed by the console, so a repaint in the middle of the
+// save dialogue, or after it under the board, paints the window exactly as
+// it was: the line typed so far, every line end and the colours included,
+// over whatever the shell wrote meanwhile. It is painted once, in one write,
+// and typing goes on from there.
+TEST(RenderedConsole, ARepaintInTheSaveDialogueShowsTheWindowAsItWas) {
+    ASSERT_TRUE(init_password_hashing());
+    const WindowSize roomy{100, 30};
+    const WindowSize too_narrow{80, 30};  // for the whole board: it shows compactly
+    struct Point {
+        const char* name;
+        std::string keys_before;
+        std::string_view shown;  // a row of the window at that point
+        std::string keys_after;
+    };
+    const std::vector<Point> points{
+        {"while the name is typed, after an erase", "alx\x7f", "Please enter your username: al", "ice\npw\npw\n"},
+        {"while the password is typed", "alice\np", "Please enter your password:", "w\npw\n"},
+        {"after the dialogue, while a key is awaited", "alice\npw\npw\n", "Save successful!", ""},
+    };
+    struct Happening {
+        const char* name;
+        std::vector<std::optional<WindowSize>> script;  // a size to take, or nothing for a resumption
+    };
+    const std::vector<Happening> happenings{
+        {"resumed", {std::nullopt}},
+        {"resized to the size it had", {roomy}},
+        {"resized too narrow for the whole board and back", {too_narrow, roomy}},
+    };
+    const Board board = pillars();
+    std::vector<std::string_view> rows;
+    for (const auto& row : board) {
+        rows.emplace_back(row.data(), row.size());
+    }
+    Look look;
+    look.compact_in_small_windows = true;
+    for (const Point& point : points) {
+        for (const Happening& happening : happenings) {
+            SCOPED_TRACE(std::string(happening.name) + " " + point.name);
+            testing::ScratchDir scratch;
+            testing::FakeTty tty(roomy);
+            TerminalConsole console(tty, look);
+            console.set_up_window();
+            console.draw_board(rows);
+            Recorder recorder;
+            recorder.file = scratch / "record.txt";
+            recorder.cost = least_cost();
+
+            testing::TermSnapshot before;
+            testing::TermSnapshot after;
+            std::size_t logged_before = 0;
+            int most_writes = 0;  // for one repaint
+            tty.add_input(point.keys_before);
+            tty.add_to_input([&] {
+                before = tty.screen().snapshot();
+                logged_before = tty.log().size();
+                tty.reset_most_writes_between_waits();
+            });
+            for (const std::optional<WindowSize>& size : happening.script) {
+                if (size) {
+                    tty.add_resize_to_input(*size);
+                } else {
+                    tty.add_resume_to_input();
+                }
+            }
+            tty.add_to_input([&] {
+                after = tty.screen().snapshot();
+                most_writes = tty.most_writes_between_waits();
+            });
+            tty.add_input(point.keys_after + "d");
+            recorder.save(console, board);
+            EXPECT_EQ(recorder.name, "alice");
+            EXPECT_EQ(recorder.ssaa, 1);
+            EXPECT_EQ(console.read_key(), 'd');
+            console.flush();
+
+            ASSERT_FALSE(before.cells.empty()) << "the script never got there";
+            EXPECT_TRUE(shows_row(before, point.shown)) << "not shown before the repaint: " << point.shown;
+            EXPECT_EQ(testing::differences(before, after), "") << "the repainted window differs from the one before";
+            EXPECT_EQ(occurrences(std::string_view(tty.log()).substr(logged_before), ansi::begin_synchronized),
+                      happening.script.size())
+                << "whole paints from there on, one for each repaint";
+            EXPECT_EQ(most_writes, 1) << "a repaint in more than one write";
+        }
+    }
 }
 
 TEST(RenderedConsole, SendsChangesSmallAndWholePaintsAtOnce) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -100,12 +101,38 @@ TEST(PosixTty, RawWhileAliveAndAsFoundAfterwards) {
     EXPECT_TRUE(same_modes(pty.modes(), pty.original));
 }
 
+// Bytes in the game's input queue that nobody has read; in canonical mode,
+// those of whole lines only.
+int unread(const Pty& pty) {
+    int count = -1;
+    EXPECT_EQ(::ioctl(pty.slave, FIONREAD, &count), 0);
+    return count;
+}
+
+// Waits (a few seconds at most) until count bytes are in the game's input
+// queue: the pseudo-terminal hands them over a moment after the write.
+bool await_unread(const Pty& pty, int count) {
+    for (int tries = 0; tries < 500 && unread(pty) < count; ++tries) {
+        ::usleep(10000);
+    }
+    return unread(pty) == count;
+}
+
+// Keys typed while the game starts up, already in the input queue when it
+// takes the terminal, are the game's: taking raw mode does not flush them.
 TEST(PosixTty, KeysTypedBeforeRawModeAreKept) {
     Pty pty;
-    ASSERT_EQ(::write(pty.master, "dw", 2), 2);
+    // A whole line, so that the shell's canonical mode counts it as there.
+    constexpr std::string_view typed = "dw\n";
+    const auto size = static_cast<int>(typed.size());
+    ASSERT_EQ(::write(pty.master, typed.data(), typed.size()), size);
+    ASSERT_TRUE(await_unread(pty, size)) << "the keys never reached the input queue";
     PosixTty terminal(pty.slave, pty.slave);
-    EXPECT_EQ(terminal.read_byte(), 'd');
-    EXPECT_EQ(terminal.read_byte(), 'w');
+    ASSERT_TRUE(is_raw(pty.modes()));
+    ASSERT_EQ(unread(pty), size) << "taking raw mode discarded the keys typed before";
+    for (const char key : typed) {
+        EXPECT_EQ(terminal.read_byte(), key);
+    }
 }
 
 // Lines are typed in raw mode and echoed by the console: what was typed
@@ -173,13 +200,6 @@ TEST(PosixTty, EndOfInputAndHangUpEndTheReading) {
     EXPECT_EQ(terminal.read_byte(), std::nullopt);
 }
 
-// Bytes in the game's input queue that nobody has read.
-int unread(const Pty& pty) {
-    int count = -1;
-    EXPECT_EQ(::ioctl(pty.slave, FIONREAD, &count), 0);
-    return count;
-}
-
 // Keys typed while the game was busy, still waiting to be read.
 constexpr std::string_view typed_ahead = "jkl";
 
@@ -233,23 +253,23 @@ public:
     bool started() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
 
-    // Once the window is up, types keys the game does not read, and waits
-    // (a few seconds at most) until they are all in its input queue: the
-    // pseudo-terminal hands them over a moment after the write. False when
-    // the game never got ready or the keys never arrived.
-    bool type_ahead(const Pty& pty) {
+    // Waits until the game has its window up; false when it never got there.
+    bool ready() {
         char note = 0;
-        if (::read(ready_[0], &note, 1) != 1) {
+        return ::read(ready_[0], &note, 1) == 1;
+    }
+    // Once the window is up, types keys the game does not read, and waits
+    // until they are all in its input queue. False when the game never got
+    // ready or the keys never arrived.
+    bool type_ahead(const Pty& pty) {
+        if (!ready()) {
             return false;
         }
         const auto size = static_cast<ssize_t>(typed_ahead.size());
         if (::write(pty.master, typed_ahead.data(), typed_ahead.size()) != size) {
             return false;
         }
-        for (int tries = 0; tries < 500 && unread(pty) < size; ++tries) {
-            ::usleep(10000);
-        }
-        return unread(pty) == size;
+        return await_unread(pty, static_cast<int>(size));
     }
     // Lets the game go on, or with go false makes it give up.
     void let_go(bool go) {
@@ -520,6 +540,83 @@ TEST(PosixTty, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
     const std::string resumed = std::string("\x1b[22;0t\x1b]0;Maze Game\x07") + child_screen + restored;
     const std::string out = pty.drain();
     EXPECT_NE(out.find(resumed), std::string::npos) << ::testing::PrintToString(out);
+}
+
+// Stopped by something other than Ctrl-Z (SIGSTOP cannot be caught), while
+// the shell puts the terminal back into line mode with echo, the game takes
+// its raw mode again once continued, and goes on reading keys.
+TEST(PosixTty, ContinuedAfterAStopFromOutsideTakesRawModeAgain) {
+    Pty pty;
+    Game game(
+        pty, [] { ::setpgid(0, 0); },
+        [](PosixTty& terminal, TerminalConsole& console) {
+            // Left in line mode, a key without Enter never comes as input.
+            if (!terminal.input_within(std::chrono::seconds(10))) {
+                return 4;
+            }
+            return console.read_key() == 'k' ? 0 : 5;
+        });
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(game.ready());
+    game.let_go(true);
+    ASSERT_EQ(::kill(game.pid(), SIGSTOP), 0);
+    int status = game.wait(WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(status)) << how_it_ended(status);
+
+    termios line = pty.modes();
+    line.c_lflag |= ICANON | ECHO;
+    ASSERT_EQ(::tcsetattr(pty.slave, TCSANOW, &line), 0);
+    ASSERT_EQ(::kill(game.pid(), SIGCONT), 0);
+    const auto raw_again = [](const termios& modes) { return is_raw(modes) && (modes.c_lflag & ECHO) == 0; };
+    ASSERT_TRUE(raw_again(await_modes(pty, raw_again))) << "line mode left in force after being continued";
+
+    ASSERT_EQ(::write(pty.master, "k", 1), 1);
+    status = game.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << how_it_ended(status) << " (4: the key never came as input; 5: not the key typed)";
+    expect_given_back(pty);
+}
+
+// A pause does not count the time the game spent stopped: continued, it
+// waits out what was left of it, no less and not all over again.
+TEST(PosixTty, APauseStoppedWithCtrlZGoesOnForWhatWasLeft) {
+    using std::chrono::milliseconds;
+    const milliseconds lasting(3000);
+    const std::string after_the_pause = "after the pause";
+    Pty pty;
+    Game game(
+        pty, [] { ::setpgid(0, 0); },
+        [lasting, &after_the_pause](PosixTty&, TerminalConsole& console) {
+            console.pause(lasting);
+            console.write(after_the_pause);
+            console.flush();
+            return 0;
+        });
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(game.ready());
+    const auto went = std::chrono::steady_clock::now();
+    game.let_go(true);
+    std::this_thread::sleep_for(milliseconds(1000));
+    const auto stopped = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(game.pid(), SIGTSTP), 0);  // acted on by the pause
+    int status = game.wait(WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(status)) << how_it_ended(status);
+    ASSERT_EQ(pty.drain().find(after_the_pause), std::string::npos) << "the pause ended before the stop";
+
+    std::this_thread::sleep_for(milliseconds(2000));
+    const auto continued = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(game.pid(), SIGCONT), 0);
+    const std::string out = read_until(pty, after_the_pause);
+    const auto ended = std::chrono::steady_clock::now();
+    ASSERT_NE(out.find(after_the_pause), std::string::npos) << "the pause never ended";
+    status = game.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << how_it_ended(status);
+
+    const auto ms = [](auto duration) { return std::chrono::duration_cast<milliseconds>(duration).count(); };
+    const auto left = ms(lasting) - ms(stopped - went);
+    EXPECT_NEAR(ms(ended - continued), left, 600)
+        << "the pause went on for " << ms(ended - continued) << " ms once continued; " << left
+        << " ms of it were left when it was stopped";
 }
 
 TEST(PosixTty, ResizeRepaintsWhileAKeyIsAwaitedAndEndsAWaitForRoom) {

@@ -3,6 +3,7 @@
 #include <deque>
 #include <queue>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -80,14 +81,9 @@ bool is_lattice(const Cell& cell) {
     return cell.first % 2 == 0 && cell.second % 2 == 1;
 }
 
-// Open cells reachable from start through 4-neighbour steps, and the number
-// of adjacent open pairs among all open cells.
-std::pair<std::size_t, std::size_t> reach_and_edges(const std::set<Cell>& open, Cell start) {
+// The open cells reachable from start through 4-neighbour steps, and start.
+std::set<Cell> reachable(const std::set<Cell>& open, Cell start) {
     const std::array<Cell, 4> steps{{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
-    std::size_t edges = 0;
-    for (const auto& [r, c] : open) {
-        edges += open.count({r + 1, c}) + open.count({r, c + 1});
-    }
     std::set<Cell> seen{start};
     std::queue<Cell> queue;
     queue.push(start);
@@ -101,7 +97,32 @@ std::pair<std::size_t, std::size_t> reach_and_edges(const std::set<Cell>& open, 
             }
         }
     }
-    return {seen.size(), edges};
+    return seen;
+}
+
+// Open cells reachable from start through 4-neighbour steps, and the number
+// of adjacent open pairs among all open cells.
+std::pair<std::size_t, std::size_t> reach_and_edges(const std::set<Cell>& open, Cell start) {
+    std::size_t edges = 0;
+    for (const auto& [r, c] : open) {
+        edges += open.count({r + 1, c}) + open.count({r, c + 1});
+    }
+    return {reachable(open, start).size(), edges};
+}
+
+// The cells of a passage running straight from each corner to the next.
+std::vector<Cell> passage(const std::vector<Cell>& corners) {
+    std::vector<Cell> cells{corners.front()};
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+        Cell at = corners[i - 1];
+        const Cell& to = corners[i];
+        while (at != to) {
+            at.first += (to.first > at.first) - (to.first < at.first);
+            at.second += (to.second > at.second) - (to.second < at.second);
+            cells.push_back(at);
+        }
+    }
+    return cells;
 }
 
 TEST(Carving, OpensOneTreeOverTheLatticeForEverySeed) {
@@ -126,6 +147,56 @@ TEST(Carving, OpensOneTreeOverTheLatticeForEverySeed) {
         EXPECT_EQ(reached, open.size()) << "connected";
         EXPECT_EQ(edges, open.size() - 1) << "no loops";
     }
+}
+
+// Every step here draws 7 4 6 10 for its four directions. Swapping each
+// position in turn with the one its draw picks modulo 4 turns down, right,
+// up, left into right, left, down, up, the order the step then tries. So the
+// carving runs right from the middle, then winds down through the rows below
+// to the bottom right corner; backing out, it climbs from the left end of row
+// 14 along the left half of row 12 to row 10 and winds up from its right end
+// to the top left corner, the left half of row 10 hanging off row 8.
+TEST(Carving, ShufflesTheDirectionsBySwappingEachInTurnWithTheOneItsDrawPicks) {
+    std::vector<std::uint32_t> script;
+    for (int step = 0; step < 649; ++step) {
+        script.insert(script.end(), {7, 4, 6, 10});
+    }
+    ScriptedRandom random(script);
+    Board board = filled(OPEN);
+    carve(board, random);
+    EXPECT_EQ(random.left(), 0U);
+
+    const std::string expected =
+        "*+++++++++++++++++++++++++++++++++++++++++++++++++\n"
+        "*************************************************+\n"
+        "*+++++++++++++++++++++++++++++++++++++++++++++++++\n"
+        "*+************************************************\n"
+        "*+++++++++++++++++++++++++++++++++++++++++++++++++\n"
+        "*************************************************+\n"
+        "*+++++++++++++++++++++++++++++++++++++++++++++++++\n"
+        "*+************************************************\n"
+        "*+++++++++++++++++++++++++++++++++++++++++++++++++\n"
+        "*+***********************************************+\n"
+        "*+++++++++++++++++++++*+++++++++++++++++++++++++++\n"
+        "***********************+**************************\n"
+        "*+++++++++++++++++++++++*+++++++++++++++++++++++++\n"
+        "*+***********************************************+\n"
+        "*+++++++++++++++++++++++++++++++++++++++++++++++++\n"
+        "*+************************************************\n"
+        "*+++++++++++++++++++++++++++++++++++++++++++++++++\n"
+        "*************************************************+\n"
+        "*+++++++++++++++++++++++++++++++++++++++++++++++++\n"
+        "*+************************************************\n"
+        "*+++++++++++++++++++++++++++++++++++++++++++++++++\n"
+        "*************************************************+\n"
+        "*+++++++++++++++++++++++++++++++++++++++++++++++++\n"
+        "*+************************************************\n"
+        "*+++++++++++++++++++++++++++++++++++++++++++++++++\n";
+    std::string carved;
+    for (const auto& row : board) {
+        carved.append(row.begin(), row.end()).append("\n");
+    }
+    EXPECT_EQ(carved, expected);
 }
 
 TEST(Carving, DrawsFourTimesPerStepAndTwicePerBorderOpening) {
@@ -170,15 +241,19 @@ TEST(BorderOpenings, OpenTheBorderCellAndItsGuardedInnerNeighbour) {
         {"top", 0, 7, {{0, 7}, {1, 7}}},
         {"top at the start corner", 0, 0, {{0, 0}}},
         {"top at the last column", 0, 49, {{0, 49}, {1, 49}}},
+        {"top beside the start corner", 0, 1, {{0, 1}, {1, 1}}},
         {"right", 1, 3, {{3, 49}, {3, 48}}},
         {"right at the finish corner", 1, 24, {{24, 49}}},
         {"right at the first row", 1, 0, {{0, 49}, {0, 48}}},
+        {"right beside the finish corner", 1, 23, {{23, 49}, {23, 48}}},
         {"bottom", 2, 10, {{24, 10}, {23, 10}}},
         {"bottom at the finish corner", 2, 49, {{24, 49}}},
         {"bottom at the first column", 2, 0, {{24, 0}, {23, 0}}},
+        {"bottom beside the finish corner", 2, 48, {{24, 48}, {23, 48}}},
         {"left", 3, 5, {{5, 0}, {5, 1}}},
         {"left at the start corner", 3, 0, {{0, 0}}},
         {"left at the last row", 3, 24, {{24, 0}, {24, 1}}},
+        {"left beside the start corner", 3, 1, {{1, 0}, {1, 1}}},
         {"position drawn modulo the side", 1, 25 + 4, {{4, 49}, {4, 48}}},
     };
     for (const Case& c : cases) {
@@ -227,11 +302,38 @@ TEST(ReachabilitySearch, FindsTheFinishOnlyThroughOpenCells) {
     for (int c = 1; c < MAZE_SIZE; ++c) {
         left_and_bottom.emplace_back(24, c);
     }
+    // Each corner with the way the passage goes on from it.
+    const std::vector<Cell> winding = passage({{0, 0},    // down
+                                               {20, 0},   // right
+                                               {20, 5},   // up
+                                               {2, 5},    // right
+                                               {2, 10},   // down
+                                               {24, 10},  // right
+                                               {24, 20},  // up
+                                               {10, 20},  // left
+                                               {10, 15},  // up
+                                               {5, 15},   // right
+                                               {5, 30},   // down
+                                               {24, 30},  // right
+                                               {24, 49}});
+    std::vector<Cell> cut_going_up = winding;
+    std::erase(cut_going_up, Cell{11, 5});
+    std::vector<Cell> cut_going_left = winding;
+    std::erase(cut_going_left, Cell{10, 17});
+    // Two passages, one ending at (10, 10) and the other starting at (11, 11).
+    std::vector<Cell> corner_to_corner = passage({{0, 0}, {0, 10}, {10, 10}});
+    for (const Cell& cell : passage({{11, 11}, {11, 30}, {24, 30}, {24, 49}})) {
+        corner_to_corner.push_back(cell);
+    }
     const std::vector<Case> cases{
         {"along the top and down the right", top_and_right, true},
         {"down the left and along the bottom", left_and_bottom, true},
         {"a passage with a gap", broken, false},
         {"only the finish open", {{24, 49}}, false},
+        {"a passage winding in every direction", winding, true},
+        {"the winding passage cut where it goes up", cut_going_up, false},
+        {"the winding passage cut where it goes left", cut_going_left, false},
+        {"passages touching only at a corner", corner_to_corner, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,6 +345,14 @@ TEST(ReachabilitySearch, FindsTheFinishOnlyThroughOpenCells) {
         maze.dfs(0, 0);
         EXPECT_EQ(maze.pathFound, c.reachable);
         EXPECT_EQ(maze.arr2[24][49], OPEN) << "the finish is never entered";
+        if (!c.reachable) {
+            // Having failed, the search has been everywhere it could go.
+            std::set<Cell> out_of_reach(c.open.begin(), c.open.end());
+            for (const Cell& cell : reachable(out_of_reach, {0, 0})) {
+                out_of_reach.erase(cell);
+            }
+            EXPECT_EQ(cells_with(maze.arr2, OPEN), out_of_reach);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -151,6 +152,89 @@ TEST(ReplaceFile, WritesTheWholeTextReadableByItsOwnerOnly) {
             EXPECT_EQ(status.st_mode & 07777, 0600U);
             EXPECT_EQ(names_in(dir.path()), only_the_record);
         }
+    }
+}
+
+// The steps of a save to record through calls that note them as they go:
+// writes to the new file, flushes of it or of the record's directory, links
+// and renames of it. What a step touches is told by the file it ends up on,
+// as a closed file's descriptor may be handed out again; a step repeated
+// straight away, as a write taking several calls, is noted once.
+std::vector<std::string> steps_of_saving(const std::filesystem::path& record, TemporaryFile temporary) {
+    std::vector<std::string> steps;
+    std::optional<std::pair<dev_t, ino_t>> new_file;  // the file written to
+    const auto file_of = [](int fd) -> std::optional<std::pair<dev_t, ino_t>> {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) {
+            return std::nullopt;
+        }
+        return std::pair{status.st_dev, status.st_ino};
+    };
+    const auto file_named = [](const std::filesystem::path& name) -> std::optional<std::pair<dev_t, ino_t>> {
+        struct stat status {};
+        if (::stat(name.c_str(), &status) != 0) {
+            return std::nullopt;
+        }
+        return std::pair{status.st_dev, status.st_ino};
+    };
+    const auto note = [&steps](const char* step) {
+        const int error = errno;  // the caller reads the call's own
+        if (steps.empty() || steps.back() != step) {
+            steps.emplace_back(step);
+        }
+        errno = error;
+    };
+
+    FileCalls calls;
+    calls.write = [&](int fd, const void* data, std::size_t size) -> long {
+        new_file = file_of(fd);
+        const long result = ::write(fd, data, size);
+        note("write");
+        return result;
+    };
+    calls.fsync = [&](int fd) {
+        const auto file = file_of(fd);
+        const int result = ::fsync(fd);
+        note(file && file == new_file                           ? "flush the new file"
+             : file && file == file_named(record.parent_path()) ? "flush the directory"
+                                                                : "flush something else");
+        return result;
+    };
+    calls.linkat = [&](int from_directory, const char* from, int to_directory, const char* to, int flags) {
+        const int result = ::linkat(from_directory, from, to_directory, to, flags);
+        note(new_file && file_named(to) == new_file ? "link the new file" : "link something else");
+        return result;
+    };
+    calls.rename = [&](const char* from, const char* to) {
+        const bool moves_the_new_file = new_file && file_named(from) == new_file;
+        const int result = ::rename(from, to);
+        note(moves_the_new_file && std::filesystem::path(to) == record ? "rename the new file over the record"
+                                                                       : "rename something else");
+        return result;
+    };
+    EXPECT_FALSE(replace_file(record, new_record, temporary, calls));
+    return steps;
+}
+
+// The new text is on disk before its name replaces the record, and the
+// directory holding that name is flushed after it.
+TEST(ReplaceFile, FlushesTheNewFileBeforeTheRenameAndTheDirectoryAfter) {
+    ScratchDir dir;
+    const std::vector<std::string> named{"write", "flush the new file", "rename the new file over the record",
+                                         "flush the directory"};
+    std::vector<std::string> unnamed{"write", "flush the new file", "link the new file",
+                                     "rename the new file over the record", "flush the directory"};
+    if (!makes_unnamed_files(dir.path())) {
+        std::cout << dir.path() << " makes no unnamed files: the save names its file from the start\n";
+        unnamed = named;
+    }
+    for (const WayOfSaving& way : ways_of_saving) {
+        SCOPED_TRACE(way.name);
+        const std::filesystem::path record = dir / "Record.txt";
+        write_file(record, old_record);
+        EXPECT_EQ(steps_of_saving(record, way.temporary), way.temporary == TemporaryFile::named ? named : unnamed);
+        EXPECT_EQ(read_file(record), new_record);
+        EXPECT_EQ(names_in(dir.path()), only_the_record);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,7 @@ inline std::string echo_of(std::string_view line) {
 
 // A terminal for tests: what is written goes into an emulated window, input
 // is a script, and nothing ever blocks. Resizes and resumptions happen when
-// the test says so.
+// the test says so, or where the script has them.
 class FakeTty final : public Tty {
 public:
     explicit FakeTty(WindowSize size) : size_(size), screen_(size) {}
@@ -53,12 +54,13 @@ public:
 
     std::optional<unsigned char> read_byte() override {
         waited();
-        // A resize met on the way happens while the read waits, as on a
-        // terminal.
-        while (!input_.empty() && input_.front() == resize_mark) {
+        // What the script has happen on the way happens while the read
+        // waits, as a resize or a resumption does on a terminal.
+        while (!input_.empty() && input_.front() == happening_mark) {
             input_.pop_front();
-            resize(sizes_.front());
-            sizes_.pop_front();
+            const std::function<void()> happening = std::move(happenings_.front());
+            happenings_.pop_front();
+            happening();
         }
         if (input_.empty()) {
             return std::nullopt;
@@ -68,9 +70,11 @@ public:
         return byte;
     }
 
+    // What the script has happen next has not happened yet: until it does,
+    // nothing was typed.
     bool input_within(std::chrono::milliseconds) override {
         waited();
-        return !input_.empty();
+        return !input_.empty() && input_.front() != happening_mark;
     }
 
     // Input is there or has ended: there is no other way the script goes on.
@@ -107,11 +111,23 @@ public:
         notify(Event::resized);
     }
 
+    // Runs happening when a read reaches this point of the input, while it
+    // waits for the next key.
+    void add_to_input(std::function<void()> happening) {
+        input_.push_back(happening_mark);
+        happenings_.push_back(std::move(happening));
+    }
+
     // The window takes this size when a read reaches this point of the
     // input.
     void add_resize_to_input(WindowSize size) {
-        input_.push_back(resize_mark);
-        sizes_.push_back(size);
+        add_to_input([this, size] { resize(size); });
+    }
+
+    // The game is stopped and continued when a read reaches this point of
+    // the input.
+    void add_resume_to_input() {
+        add_to_input([this] { resume(); });
     }
 
     // The game was stopped and continued: meanwhile the shell wrote over the
@@ -139,14 +155,14 @@ private:
 
     WindowSize size_;
     VtermScreen screen_;
-    static constexpr int resize_mark = -1;  // in input_: take the next of sizes_
+    static constexpr int happening_mark = -1;  // in input_: run the next of happenings_
     std::deque<int> input_;
+    std::deque<std::function<void()>> happenings_;
     std::string log_;
     std::string last_write_;
     int writes_ = 0;
     int writes_since_wait_ = 0;
     int most_writes_between_waits_ = 0;
-    std::deque<WindowSize> sizes_;
     int titles_saved_ = 0;
 };
 
