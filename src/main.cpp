@@ -1,16 +1,26 @@
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
+#include "console/look.hpp"
 #include "console/terminal_console.hpp"
 #include "maze/random.hpp"
 #include "play/game.hpp"
+#include "play/options.hpp"
 #include "record/password.hpp"
 
 #ifdef _WIN32
 #include "console/tty_windows.hpp"
 #else
+#include <langinfo.h>
 #include <unistd.h>
+
+#include <clocale>
 
 #include "console/tty_posix.hpp"
 #endif
@@ -26,13 +36,46 @@ std::unique_ptr<maze::Tty> open_terminal() {
 #endif
 }
 
+// Whether the terminal takes UTF-8, as the locale says. The Windows console
+// is switched to UTF-8 by the game itself.
+bool utf8_terminal() {
+#ifdef _WIN32
+    return true;
+#else
+    std::setlocale(LC_CTYPE, "");
+    const std::string_view codeset = nl_langinfo(CODESET);
+    return codeset == "UTF-8" || codeset == "utf8";
+#endif
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const auto parsed = maze::parse_options(arguments);
+    if (const auto* problem = std::get_if<std::string>(&parsed)) {
+        std::fprintf(stderr, "maze: %s (try 'maze --help')\n", problem->c_str());
+        return 2;
+    }
+    const auto& options = std::get<maze::Options>(parsed);
+    if (options.help) {
+        std::fputs(maze::usage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts("maze " MAZE_VERSION);
+        return 0;
+    }
+
     if (!maze::init_password_hashing()) {
         std::fputs("maze: the password hashing library cannot be used\n", stderr);
         return 1;
     }
+    maze::Look look;
+    look.palette = maze::chosen_palette(options, std::getenv("NO_COLOR"));
+    look.utf8 = utf8_terminal();
+    look.compact_in_small_windows = true;
+
     std::unique_ptr<maze::Tty> tty;
     try {
         tty = open_terminal();
@@ -40,8 +83,10 @@ int main() {
         std::fprintf(stderr, "maze: %s\n", error.what());
         return 1;
     }
-    maze::TerminalConsole console(*tty);
-    maze::SeededRandom random;
+    maze::TerminalConsole console(*tty, look);
+    // With a seed, every carving takes it in place of the calendar second.
+    maze::SeededRandom random =
+        options.seed ? maze::SeededRandom([seed = *options.seed] { return std::int64_t{seed}; }) : maze::SeededRandom();
     maze::Game game(console, random);
     return game.run();
 }

@@ -1,0 +1,117 @@
+#include "play/options.hpp"
+
+#include <charconv>
+#include <limits>
+
+namespace maze {
+
+namespace {
+
+std::string quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+// A whole number from 0 to 4294967295, digits only.
+std::optional<std::uint32_t> seed_value(std::string_view text) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+        value > std::numeric_limits<std::uint32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+std::variant<Options, std::string> parse_options(std::span<const std::string_view> arguments) {
+    Options options;
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string_view argument = arguments[at];
+        if (argument == "-h" || argument == "--help") {
+            options.help = true;
+            continue;
+        }
+        if (argument == "--version") {
+            options.version = true;
+            continue;
+        }
+        // An option with a value, given after '=' or as the next argument.
+        std::string_view name = argument;
+        std::optional<std::string_view> value;
+        if (const auto equals = argument.find('='); argument.starts_with("--") && equals != std::string_view::npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+        }
+        if (name != "--seed" && name != "--palette") {
+            if (argument.starts_with("-") && argument != "-") {
+                return "unknown option " + quoted(argument);
+            }
+            return "unexpected argument " + quoted(argument);
+        }
+        if (!value) {
+            if (at + 1 == arguments.size()) {
+                return quoted(name) + (name == "--seed" ? " needs a number" : " needs a palette");
+            }
+            value = arguments[++at];
+        }
+        if (name == "--seed") {
+            options.seed = seed_value(*value);
+            if (!options.seed) {
+                return "--seed takes a whole number from 0 to 4294967295, not " + quoted(*value);
+            }
+        } else {
+            options.palette = palette_named(*value);
+            if (!options.palette) {
+                return "--palette takes classic, safe or mono, not " + quoted(*value);
+            }
+        }
+    }
+    return options;
+}
+
+Palette chosen_palette(const Options& options, const char* no_color) {
+    if (options.palette) {
+        return *options.palette;
+    }
+    if (no_color != nullptr && *no_color != '\0') {
+        return Palette::mono;
+    }
+    return Palette::classic;
+}
+
+std::string usage() {
+    return R"(Usage: maze [--seed N] [--palette classic|safe|mono]
+       maze --help | --version
+
+Walk from S (top left) to F (bottom right) through a random 25 x 50 maze.
+
+Options:
+  -h, --help         show this help and exit
+      --version      show the name and version and exit
+      --seed N       carve the maze from N (0 to 4294967295) instead of the
+                     current second: the same N gives the same maze anywhere
+      --palette NAME classic (red walls, green paths), safe (blue walls,
+                     yellow paths, for colour-blind players) or mono (no
+                     colour: solid walls, blank paths); NO_COLOR set and not
+                     empty means mono unless --palette says otherwise
+
+Keys:
+  w s a d, arrows    walk up, down, left, right
+  r                  show the rules
+  o                  ask whether to continue (y draws the maze again, n quits)
+  v                  save a record (Ctrl-D at a prompt cancels the save)
+  p                  quit
+
+A window of 100 x 27 shows the whole maze; one of at least 50 x 14 shows it
+compactly, two maze rows to a text row, with a legend. Where the locale is
+not UTF-8, only ASCII is drawn.
+
+Saving writes Record.txt in the current directory: the name, a salted
+Argon2id digest of the password (never the password) and the board.
+
+See man maze for more.
+)";
+}
+
+}  // namespace maze

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "console/look.hpp"
+
+namespace maze {
+
+// What the command line asks for.
+struct Options {
+    bool help = false;
+    bool version = false;
+    std::optional<std::uint32_t> seed;  // every carving seeded with this, not the clock
+    std::optional<Palette> palette;
+};
+
+// Reads the arguments after the program's name: -h/--help, --version,
+// --seed N and --palette NAME (also as --seed=N, --palette=NAME). Returns the
+// options, or one line naming the problem.
+std::variant<Options, std::string> parse_options(std::span<const std::string_view> arguments);
+
+// The palette to draw in: the one asked for; else mono when NO_COLOR is set
+// and not empty (no_color is its value, or null); else classic.
+Palette chosen_palette(const Options& options, const char* no_color);
+
+// What --help prints.
+std::string usage();
+
+}  // namespace maze

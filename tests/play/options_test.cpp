@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "play/options.hpp"
+
+namespace maze {
+namespace {
+
+TEST(Options, TheCommandLineAsReadOrItsProblem) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string problem;  // "" when the arguments are good
+        bool help = false;
+        bool version = false;
+        std::optional<std::uint32_t> seed = {};
+        std::optional<Palette> palette = {};
+    };
+    const std::vector<Case> cases{
+        {{}, ""},
+        {{"-h"}, "", true},
+        {{"--help"}, "", true},
+        {{"--version"}, "", false, true},
+        {{"--seed", "0"}, "", false, false, 0U},
+        {{"--seed=4294967295"}, "", false, false, 4294967295U},
+        {{"--seed", "007"}, "", false, false, 7U},
+        {{"--palette", "safe", "--seed", "12"}, "", false, false, 12U, Palette::safe},
+        {{"--palette=mono"}, "", false, false, {}, Palette::mono},
+        {{"--palette", "classic", "--palette", "safe"}, "", false, false, {}, Palette::safe},
+        {{"--seed", "4294967296"}, "--seed takes a whole number from 0 to 4294967295, not '4294967296'"},
+        {{"--seed", "-1"}, "--seed takes a whole number from 0 to 4294967295, not '-1'"},
+        {{"--seed", "12x"}, "--seed takes a whole number from 0 to 4294967295, not '12x'"},
+        {{"--seed="}, "--seed takes a whole number from 0 to 4294967295, not ''"},
+        {{"--seed", " 5"}, "--seed takes a whole number from 0 to 4294967295, not ' 5'"},
+        {{"--seed"}, "'--seed' needs a number"},
+        {{"--palette"}, "'--palette' needs a palette"},
+        {{"--palette", "Safe"}, "--palette takes classic, safe or mono, not 'Safe'"},
+        {{"--colour"}, "unknown option '--colour'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--help=1"}, "unknown option '--help=1'"},
+        {{"maze.txt"}, "unexpected argument 'maze.txt'"},
+        {{"--seed", "1", "2"}, "unexpected argument '2'"},
+        {{"--help", "--bogus"}, "unknown option '--bogus'"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string_view argument : c.arguments) {
+            line += std::string(argument) + " ";
+        }
+        SCOPED_TRACE(line);
+        const auto parsed = parse_options(c.arguments);
+        if (!c.problem.empty()) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+            EXPECT_EQ(std::get<std::string>(parsed), c.problem);
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<std::string>(parsed);
+        const Options& options = std::get<Options>(parsed);
+        EXPECT_EQ(options.help, c.help);
+        EXPECT_EQ(options.version, c.version);
+        EXPECT_EQ(options.seed, c.seed);
+        EXPECT_EQ(options.palette, c.palette);
+    }
+}
+
+TEST(Options, NoColorMeansMonoUnlessAPaletteIsAskedFor) {
+    struct Case {
+        std::optional<Palette> asked;
+        const char* no_color;
+        Palette chosen;
+    };
+    const std::vector<Case> cases{
+        {{}, nullptr, Palette::classic},
+        {{}, "", Palette::classic},
+        {{}, "1", Palette::mono},
+        {Palette::safe, "1", Palette::safe},
+        {Palette::classic, "yes", Palette::classic},
+        {Palette::mono, nullptr, Palette::mono},
+    };
+    for (const Case& c : cases) {
+        Options options;
+        options.palette = c.asked;
+        EXPECT_EQ(chosen_palette(options, c.no_color), c.chosen)
+            << (c.no_color == nullptr ? "NO_COLOR unset" : std::string("NO_COLOR=") + c.no_color);
+    }
+}
+
+TEST(Options, TheHelpNamesTheOptionsTheKeysTheRecordAndTheManual) {
+    const std::string help = usage();
+    for (const char* part :
+         {"--help", "--version", "--seed", "--palette", "NO_COLOR", "arrows", "Record.txt", "man maze"}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
+}
+
+}  // namespace
+}  // namespace maze
