@@ -35,8 +35,9 @@ class Game:
                    "-c", self.dir, "bash", "--norc", "--noprofile", "-c", script)
 
     def _tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket, *args], check=True,
-                              capture_output=True, text=True).stdout
+        # The game and tmux in a UTF-8 locale, whatever the caller's is.
+        return subprocess.run(["tmux", "-u", "-L", self.socket, *args], check=True,
+                              capture_output=True, text=True, env=dict(os.environ, LC_ALL="C.UTF-8")).stdout
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)

@@ -19,7 +19,7 @@ from vterm import VTerm
 
 
 class PtyGame:
-    def __init__(self, binary, columns=120, rows=40, cwd=None):
+    def __init__(self, binary, columns=120, rows=40, cwd=None, arguments=(), env=None):
         binary = os.path.abspath(binary)
         pid, fd = pty.fork()
         if pid == 0:  # the child: the pseudo-terminal is its controlling terminal
@@ -27,7 +27,8 @@ class PtyGame:
                 set_size(0, columns, rows)
                 if cwd:
                     os.chdir(cwd)
-                os.execv(binary, [binary])
+                # A UTF-8 locale unless the test says otherwise.
+                os.execve(binary, [binary, *arguments], dict(os.environ, LC_ALL="C.UTF-8") if env is None else env)
             finally:
                 os._exit(127)
         self.pid = pid

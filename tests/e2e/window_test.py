@@ -20,10 +20,11 @@ class Windows(unittest.TestCase):
         return game
 
     def test_note_until_the_window_is_enlarged(self):
-        game = self.start(80, 24)
-        game.read_until(note(80, 24))
-        game.resize(90, 25)
-        game.read_until(note(90, 25))
+        # Too small even for the compact board (50 x 14).
+        game = self.start(45, 24)
+        game.wait_for(lambda vt: shows_note(vt, 45, 24), "the note")
+        game.resize(90, 13)
+        game.wait_for(lambda vt: shows_note(vt, 90, 13), "the note for the new size")
         game.resize(120, 40)
         game.read_until("   Game Rules")
         game.wait_for(whole_board, "the board")
@@ -31,11 +32,11 @@ class Windows(unittest.TestCase):
         self.assertEqual(game.wait(), 0)
 
     def test_a_key_at_the_note_only_goes_on(self):
-        game = self.start(80, 24)
-        game.read_until(note(80, 24))
+        game = self.start(48, 24)
+        game.wait_for(lambda vt: shows_note(vt, 48, 24), "the note")
         game.send("p")  # answers the note: does not quit
         game.read_until("   Game Rules")
-        # The board's rows wrap in 80 columns; its last one ends with 'F'.
+        # The board's rows wrap in 48 columns; its last one ends with 'F'.
         game.wait_for(board_end, "the end of the board")
         game.send("p")
         self.assertEqual(game.wait(), 0)
@@ -46,14 +47,19 @@ class Windows(unittest.TestCase):
         self.assertNotIn(b"Please enlarge", game.output)
         first = window(game.vterm)
 
-        # Too narrow for the board: its rows wrap, and the window shows the
-        # end of the text with the cursor on the line after the board.
+        # Too small for the whole board but not for the compact one: two
+        # board rows to a text row, a legend, the cursor below it. A paint can
+        # reach us in several reads: wait for all of it, cursor included.
         game.resize(60, 20)
-        narrow = wrapped(board, 60, 20)
-        # A paint can reach us in several reads: wait for all of it, cursor
-        # included, before judging.
+        game.wait_for(lambda vt: shows_compact(vt, board) and vt.cursor() == (14, 0),
+                      "the compact board in 60 x 20, the cursor under its legend")
+
+        # Too narrow for either: the board's rows wrap, and the window shows
+        # the end of the text with the cursor on the line after the board.
+        game.resize(45, 20)
+        narrow = wrapped(board, 45, 20)
         game.wait_for(lambda vt: shows(vt, narrow) and vt.cursor() == (19, 0),
-                      "the board wrapped in 60 x 20, the cursor on the last row")
+                      "the board wrapped in 45 x 20, the cursor on the last row")
 
         # Back to the first size: the whole board again, the cursor below it,
         # and nothing left of the narrow drawing.
@@ -63,6 +69,28 @@ class Windows(unittest.TestCase):
         self.assertEqual(window(game.vterm), first)
         game.send("p")
         self.assertEqual(game.wait(), 0)
+
+
+def shows_note(vt, columns, rows):
+    """Whether the window shows the note for this size, wrapped as it may be."""
+    text = "".join(vt.text(row).ljust(vt.columns) for row in range(vt.rows))
+    return note(columns, rows) in text
+
+
+COMPACT = {"red": RED, "green": GREEN, "S": 6, "F": 5, "0": 7}
+
+
+def shows_compact(vt, board):
+    """Whether the window shows the board compactly: each text cell an upper
+    half block in the upper board cell's colour on the lower one's (black
+    under the last row), then the legend."""
+    for row in range(0, len(board), 2):
+        for column, upper in enumerate(board[row]):
+            lower = board[row + 1][column] if row + 1 < len(board) else None
+            wanted = ("\u2580", COMPACT[upper], BLACK if lower is None else COMPACT[lower])
+            if vt.cell(row // 2, column) != wanted:
+                return False
+    return vt.text(13).startswith("\u2588 wall")
 
 
 def board_end(vt):
