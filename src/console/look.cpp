@@ -26,7 +26,7 @@ Ink Look::ink_for(Color role) const {
         case Palette::classic:
             return role == Color::green ? Ink::green : Ink::red;
         case Palette::safe:
-            return ink(role == Color::green ? Shade::yellow : Shade::blue, Shade::black);
+            return ink(role == Color::green ? Shade::bright_yellow : Shade::blue, Shade::black);
         case Palette::mono:
             break;
     }
@@ -46,7 +46,7 @@ Shade Look::compact_shade(char code) const {
         case WALL:
             return safe ? Shade::blue : Shade::red;
         case OPEN:
-            return safe ? Shade::yellow : Shade::green;
+            return safe ? Shade::bright_yellow : Shade::green;
         case START:
             return Shade::cyan;
         case FINISH:

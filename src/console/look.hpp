@@ -9,8 +9,8 @@
 namespace maze {
 
 // The colours of the board: classic (red walls, green paths), safe (blue
-// walls, yellow paths: told apart with any common colour-vision deficiency)
-// or mono (no colour at all: walls solid, paths blank).
+// walls, bright yellow paths: told apart with any common colour-vision
+// deficiency) or mono (no colour at all: walls solid, paths blank).
 enum class Palette { classic, safe, mono };
 
 std::optional<Palette> palette_named(std::string_view name);

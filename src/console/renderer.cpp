@@ -16,14 +16,21 @@ namespace {
 constexpr std::size_t tearing_size = 1024;
 
 // The sequence that makes later text appear in these colours: SGR 0 for the
-// terminal's own, else its foreground (30-37, or 39) and background (40-47,
-// or 49) colours.
+// terminal's own, else its foreground (30-37, 93 or 39) and background
+// (40-47, 103 or 49) colours.
 std::string sequence_for(Ink ink) {
     if (ink == Ink::plain) {
         return std::string(ansi::plain_colors);
     }
     const auto code = [](Shade shade, int base) {
-        return std::to_string(shade == Shade::own ? base + 9 : base + static_cast<int>(shade) - 1);
+        switch (shade) {
+            case Shade::own:
+                return std::to_string(base + 9);
+            case Shade::bright_yellow:
+                return std::to_string(base + 60 + 3);  // aixterm's bright colours: 90-97, 100-107
+            default:
+                return std::to_string(base + static_cast<int>(shade) - 1);
+        }
     };
     return "\x1b[" + code(foreground(ink), 30) + ";" + code(background(ink), 40) + "m";
 }

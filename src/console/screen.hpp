@@ -10,8 +10,9 @@
 
 namespace maze {
 
-// The eight colours of a terminal's basic palette, and its own colour.
-enum class Shade : std::uint8_t { own, black, red, green, yellow, blue, magenta, cyan, white };
+// The eight colours of a terminal's basic palette, a bright yellow, and the
+// terminal's own colour.
+enum class Shade : std::uint8_t { own, black, red, green, yellow, blue, magenta, cyan, white, bright_yellow };
 
 // The colours a cell is drawn in: a foreground and a background shade, packed
 // in one byte. The named ones are the terminal's own colours (before the

@@ -87,7 +87,7 @@ TEST(Drawing, EveryRowOfTheBoardFillsOneHundredColumns) {
 // The same small board in every look and layout, as the window shows it:
 // characters, and foreground and background colours ('.' the terminal's own,
 // else the palette index: 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6
-// cyan, 7 white, 0 black).
+// cyan, 7 white, 0 black; '#' bright yellow, index 11).
 TEST(Drawing, EachLookAndLayoutAsTheWindowShowsIt) {
     const std::array<std::string_view, 3> rows{"S+*", "*0+", "+*F"};
     const std::string half = "\u2580";
@@ -102,10 +102,10 @@ TEST(Drawing, EachLookAndLayoutAsTheWindowShowsIt) {
     };
     const Look compact{Palette::classic, true, true};
     const std::vector<Case> cases{
-        {"safe: blue walls, yellow paths and markers",
+        {"safe: blue walls, bright yellow paths and markers",
          {Palette::safe, true, false},
          {100, 30},
-         {{"S " + block + block, "333344", "000000"}, {block + "0 " + block, "443333", "000000"}}},
+         {{"S " + block + block, "####44", "000000"}, {block + "0 " + block, "44####", "000000"}}},
         {"mono: solid walls, blank paths, no colour",
          {Palette::mono, true, false},
          {100, 30},
@@ -127,7 +127,7 @@ TEST(Drawing, EachLookAndLayoutAsTheWindowShowsIt) {
         {"compact and safe",
          {Palette::safe, true, true},
          {60, 20},
-         {{half + half + half, "634", "473"}, {half + half + half, "345", "000"}}},
+         {{half + half + half, "6#4", "47#"}, {half + half + half, "#45", "000"}}},
         {"a window that holds the whole board draws it whole, compact or not",
          compact,
          {100, 30},
