@@ -15,9 +15,8 @@
 
 namespace maze::testing {
 
-// What a terminal in canonical mode echoes of a typed line: printable
-// characters and tabs as they are, other control characters as ^X
-// (ECHOCTL), then the line end.
+// How a typed line is echoed, as terminals echo it too: printable characters
+// and tabs as they are, other control characters as ^X, then the line end.
 inline std::string echo_of(std::string_view line) {
     std::string echo;
     for (const char byte : line) {
