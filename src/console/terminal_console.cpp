@@ -184,7 +184,7 @@ void TerminalConsole::replay(const Written& what) {
             end_line();
             break;
         case Written::Kind::typed:
-            echo(drawn_, look_.utf8 ? what.text : ascii_only(what.text));
+            echo_typed(what.text);
             drawn_.new_line();
             break;
     }
@@ -293,7 +293,11 @@ std::optional<int> TerminalConsole::read_key() {
 
 void TerminalConsole::show_typing() {
     drawn_ = typing_->before;
-    echo(drawn_, look_.utf8 ? typing_->text : ascii_only(typing_->text));
+    echo_typed(typing_->text);
+}
+
+void TerminalConsole::echo_typed(std::string_view text) {
+    echo(drawn_, look_.utf8 ? std::string(text) : ascii_only(text));
 }
 
 TypedLine TerminalConsole::type_line(Echo echo) {

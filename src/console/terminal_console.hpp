@@ -58,6 +58,8 @@ private:
     // Draws the window as it was when the line's typing began, with the
     // line typed so far after it.
     void show_typing();
+    // Writes a typed line at the cursor as the terminal can show it.
+    void echo_typed(std::string_view text);
     // The next key, once its bytes have come; nothing at end of input.
     std::optional<int> next_key();
 
