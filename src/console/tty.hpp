@@ -42,6 +42,9 @@ public:
     virtual LineKeys line_keys() const = 0;
     // Titles the window; the title it had is put back at the end.
     virtual void set_title(std::string_view title) = 0;
+    // Drops every key typed on the terminal and not yet read. Input that is
+    // not a terminal is left as it is: nothing was typed ahead there.
+    virtual void discard_input() = 0;
 
     // Hears of resizes and resumptions while the terminal waits.
     void set_listener(Listener listener) { listener_ = std::move(listener); }

@@ -237,6 +237,12 @@ PosixTty::~PosixTty() {
     remove_signal_handlers();
 }
 
+void PosixTty::discard_input() {
+    if (restore_state.have_modes) {
+        ::tcflush(in_fd_, TCIFLUSH);
+    }
+}
+
 bool PosixTty::write_all(std::string_view bytes) {
     return write_fully(out_fd_, bytes.data(), bytes.size());
 }

@@ -296,6 +296,16 @@ LineKeys WindowsTty::line_keys() const {
     return {0x08, 0x15, 0x17, 0x04};  // Backspace, Ctrl-U, Ctrl-W, Ctrl-D
 }
 
+void WindowsTty::discard_input() {
+    if (!in_console_) {
+        return;
+    }
+    // The console's waiting events are taken first, so that a size change
+    // among them is still heard; only the keys go.
+    take_events();
+    pending_.clear();
+}
+
 void WindowsTty::set_title(std::string_view title) {
     if (!out_console_) {
         return;

@@ -45,6 +45,7 @@ public:
     std::optional<WindowSize> window_size() const override;
     LineKeys line_keys() const override;
     void set_title(std::string_view title) override;
+    void discard_input() override;
 
 private:
     enum class Woken { ready, timed_out, resized };

@@ -95,6 +95,20 @@ public:
         write_all(std::string(ansi::set_title_start) + std::string(title) + std::string(ansi::set_title_end));
     }
 
+    // Drops what the script types before its next happening: the keys
+    // typed so far. What follows a happening is typed later.
+    void discard_input() override {
+        while (!input_.empty() && input_.front() != happening_mark) {
+            input_.pop_front();
+        }
+    }
+
+    // What the script types from here on is typed after what came before
+    // has been read or discarded.
+    void add_typed_later() {
+        add_to_input([] {});
+    }
+
     void add_input(std::string_view bytes) {
         for (const char byte : bytes) {
             input_.push_back(static_cast<unsigned char>(byte));
