@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/secret.hpp"
+
 namespace maze {
 
 enum class Color { green, red };
@@ -18,14 +20,14 @@ enum class Echo { shown, hidden };
 enum class EntryEnd {
     word,           // a word was typed
     too_long,       // the word, or the line it was typed on, was longer than allowed
-    several_words,  // a hidden line held more than one word: all of it is dropped
+    several_words,  // the line held more than one word: all of it is dropped
     cancelled,      // given up with Ctrl-D on a terminal
     input_ended,    // the input has ended
 };
 
 struct Entry {
     EntryEnd end = EntryEnd::input_ended;
-    std::string word;  // when end is word
+    SecretText word;  // when end is word
 };
 
 // A window size in character cells.
@@ -66,10 +68,13 @@ public:
     virtual bool board_fits(WindowSize size) const;
     // Blocks for one key; nothing at end of input.
     virtual std::optional<int> read_key() = 0;
-    // Blocks for one whitespace-delimited word of at most most_bytes bytes,
-    // typed as a line; or says why there is none. Further words on a shown
-    // line are kept for the next word reads; a hidden line is one word.
+    // Blocks for one word of at most most_bytes bytes, typed as a line of its
+    // own (blanks around it are dropped, blank lines passed over); or says
+    // why there is none. A line of several words is refused whole.
     virtual Entry read_word(Echo echo, std::size_t most_bytes) = 0;
+    // Drops the keys typed and not yet read, so that what was typed for a
+    // dialogue that ended early never reaches the game or a later prompt.
+    virtual void discard_typed() = 0;
     // Blocks the game for this long.
     virtual void pause(std::chrono::milliseconds duration) = 0;
     // The window's size; nothing when the output is not a terminal or its

@@ -14,6 +14,24 @@ void MemoryConsole::add_keys(std::string_view keys) {
     }
 }
 
+void MemoryConsole::add_keys_later(std::string_view keys) {
+    keys_.push_back(later_mark);
+    add_keys(keys);
+}
+
+void MemoryConsole::discard_typed() {
+    decoded_ = KeyReader{};
+    // Resizes on the way still happen; only the keys go.
+    std::deque<int> kept;
+    while (!keys_.empty() && keys_.front() != later_mark) {
+        if (keys_.front() == resize_mark) {
+            kept.push_back(resize_mark);
+        }
+        keys_.pop_front();
+    }
+    keys_.insert(keys_.begin(), kept.begin(), kept.end());
+}
+
 void MemoryConsole::clear() {
     if (forget_) {
         log_.clear();
@@ -75,8 +93,12 @@ void MemoryConsole::apply_resize() {
 }
 
 std::optional<unsigned char> MemoryConsole::next_byte() {
-    while (!keys_.empty() && keys_.front() == resize_mark) {
-        apply_resize();
+    while (!keys_.empty() && keys_.front() < 0) {
+        if (keys_.front() == resize_mark) {
+            apply_resize();
+        } else {
+            keys_.pop_front();
+        }
     }
     if (keys_.empty()) {
         return std::nullopt;
@@ -95,6 +117,9 @@ std::optional<int> MemoryConsole::read_key() {
 }
 
 bool MemoryConsole::wait_for_key_or_resize() {
+    while (!keys_.empty() && keys_.front() == later_mark) {
+        keys_.pop_front();
+    }
     if (!decoded_.has_key() && !keys_.empty() && keys_.front() == resize_mark) {
         apply_resize();
         return false;
@@ -106,7 +131,8 @@ bool MemoryConsole::wait_for_key_or_resize() {
 TypedLine MemoryConsole::type_line(Echo echo) {
     TypedLine line = maze::type_line([this] { return next_byte(); }, LineKeys{});
     if (echo == Echo::shown && line.end != TypedLine::End::input_ended) {
-        log_ += line.text + "\n";
+        log_ += line.text.view();
+        log_ += '\n';
     }
     return line;
 }
@@ -116,7 +142,7 @@ Entry MemoryConsole::read_word(Echo echo, std::size_t most_bytes) {
     if (echo == Echo::hidden) {
         hidden_reads_.push_back(log_.size());
     }
-    return words_.next([this, echo] { return type_line(echo); }, echo, most_bytes);
+    return read_entry([this, echo] { return type_line(echo); }, most_bytes);
 }
 
 void MemoryConsole::pause(std::chrono::milliseconds duration) {

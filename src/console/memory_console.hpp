@@ -17,7 +17,9 @@ namespace maze {
 // The input is one stream of bytes, as from a terminal: a key read takes the
 // bytes of one key (decoded as on a terminal, an escape sequence unfinished
 // at the end of the input ending there), a word read takes whole lines,
-// edited with a terminal's keys (DEL, Ctrl-U, Ctrl-W; Ctrl-D gives up). The
+// edited with a terminal's keys (DEL, Ctrl-U, Ctrl-W; Ctrl-D gives up). What
+// the game discards as typed ahead is the input up to the next keys added
+// as typed later. The
 // log holds the text written with these marks for the other operations:
 // "<clear>", "<window>", "<green>" and "<red>" (only where the colour
 // changes), "<pause N>", "<word>" and "<hidden word>" where a word read
@@ -38,11 +40,16 @@ public:
     void end_frame() override;
     std::optional<int> read_key() override;
     Entry read_word(Echo echo, std::size_t most_bytes) override;
+    // Drops the input up to where add_keys_later put more.
+    void discard_typed() override;
     void pause(std::chrono::milliseconds duration) override;
     std::optional<WindowSize> window_size() override { return size_; }
     bool wait_for_key_or_resize() override;
 
     void add_keys(std::string_view keys);
+    // Keys typed later: after everything before them was read, or dropped
+    // when the game discards what was typed.
+    void add_keys_later(std::string_view keys);
     // Keeps only what was logged since the last clear, so that long runs
     // (fuzzing) do not pile up every drawing.
     void forget_before_clears() { forget_ = true; }
@@ -68,6 +75,7 @@ public:
 
 private:
     static constexpr int resize_mark = -1;  // in keys_: take the next of sizes_
+    static constexpr int later_mark = -2;   // in keys_: what follows was typed later
 
     TypedLine type_line(Echo echo);
     // The next byte of input, applying the resizes met on the way.
@@ -80,7 +88,6 @@ private:
     std::vector<std::size_t> hidden_reads_;
     std::deque<WindowSize> sizes_;
     std::optional<WindowSize> size_;
-    WordReader words_;
     std::string log_;
     std::size_t screen_start_ = 0;
     std::optional<Color> color_;

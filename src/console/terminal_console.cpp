@@ -305,7 +305,7 @@ TypedLine TerminalConsole::type_line(Echo echo) {
     if (echo == Echo::shown) {
         typing_ = Typing{drawn_, {}};
     }
-    const auto on_edit = [this](const std::string& text) {
+    const auto on_edit = [this](std::string_view text) {
         if (typing_) {
             typing_->text = text;
             show_typing();
@@ -315,7 +315,8 @@ TypedLine TerminalConsole::type_line(Echo echo) {
             flush();
         }
     };
-    TypedLine line = maze::type_line([this] { return tty_.read_byte(); }, tty_.line_keys(), on_edit);
+    TypedLine line = maze::type_line([this] { return tty_.read_byte(); }, tty_.line_keys(), on_edit,
+                                     [this] { return tty_.input_within(escape_time); });
     if (typing_ && line.end != TypedLine::End::input_ended) {
         drawn_.new_line();  // Enter, or the entry given up
         written({Written::Kind::typed, Color::green, typing_->text});
@@ -326,9 +327,14 @@ TypedLine TerminalConsole::type_line(Echo echo) {
 
 Entry TerminalConsole::read_word(Echo echo, std::size_t most_bytes) {
     repaint_on_resize_ = true;
-    Entry entry = words_.next([this, echo] { return type_line(echo); }, echo, most_bytes);
+    Entry entry = read_entry([this, echo] { return type_line(echo); }, most_bytes);
     repaint_on_resize_ = false;
     return entry;
+}
+
+void TerminalConsole::discard_typed() {
+    keys_ = KeyReader{};
+    tty_.discard_input();
 }
 
 void TerminalConsole::pause(std::chrono::milliseconds duration) {

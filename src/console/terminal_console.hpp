@@ -42,6 +42,7 @@ public:
     void end_frame() override;
     std::optional<int> read_key() override;
     Entry read_word(Echo echo, std::size_t most_bytes) override;
+    void discard_typed() override;
     void pause(std::chrono::milliseconds duration) override;
     std::optional<WindowSize> window_size() override;
     bool wait_for_key_or_resize() override;
@@ -88,7 +89,6 @@ private:
     Screen drawn_;               // the window as the game drew it
     Screen shown_;               // the window as the terminal shows it, as far as known
     KeyReader keys_;
-    WordReader words_;
     // While a shown line is typed: the window before its echo, and the echo.
     struct Typing {
         Screen before;

@@ -2,42 +2,32 @@
 
 #include <cctype>
 
-#include <sodium.h>
-
 namespace maze {
 
 namespace {
+
+constexpr unsigned char esc = 0x1B;
 
 bool is_space(char byte) {
     return std::isspace(static_cast<unsigned char>(byte)) != 0;
 }
 
-bool is_continuation(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+bool is_continuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+bool is_control(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F;
 }
 
 }  // namespace
 
-void wipe(std::string& text) {
-    sodium_memzero(text.data(), text.size());  // not optimised away
-    text.clear();
-}
-
-LineEditor::LineEditor(LineKeys keys, std::size_t capacity) : keys_(keys), capacity_(capacity) {
-    text_.reserve(capacity);  // never grown: no copy of a secret is left behind
-}
-
-LineEditor::~LineEditor() {
-    wipe(text_);
-}
-
-std::string LineEditor::take() {
-    std::string text = text_;
-    wipe(text_);
-    return text;
-}
+LineEditor::LineEditor(LineKeys keys, std::size_t capacity) : keys_(keys), text_(capacity) {}
 
 LineEditor::State LineEditor::feed(unsigned char byte) {
+    if (passed_over(byte)) {
+        return State::typing;
+    }
     if (byte == '\r' || byte == '\n') {
         return State::entered;
     }
@@ -47,26 +37,70 @@ LineEditor::State LineEditor::feed(unsigned char byte) {
     if (byte == keys_.erase || (keys_.terminal() && (byte == 0x7F || byte == 0x08))) {
         erase_character();
     } else if (byte == keys_.kill) {
-        wipe(text_);
+        text_.clear();
         overflowed_ = false;
     } else if (byte == keys_.word_erase) {
         erase_word();
-    } else if (text_.size() < capacity_) {
-        text_ += static_cast<char>(byte);
-    } else {
+    } else if (!text_.push_back(static_cast<char>(byte))) {
         overflowed_ = true;
     }
     return State::typing;
 }
 
+bool LineEditor::passed_over(unsigned char byte) {
+    if (!keys_.terminal()) {
+        return false;  // Esc is text like any other byte off a terminal
+    }
+    // A control byte cannot belong to a sequence: it ends the one under way
+    // and counts on its own; a new Esc starts another.
+    if (byte == esc) {
+        sequence_ = Sequence::escape;
+        return true;
+    }
+    if (is_control(byte)) {
+        sequence_ = Sequence::none;
+        return false;
+    }
+    switch (sequence_) {
+        case Sequence::none:
+            return false;
+        case Sequence::escape:
+            // ESC [ and ESC O begin the sequences of arrows and function
+            // keys; anything else is a key with Alt, a character of its own.
+            if (byte == '[') {
+                sequence_ = Sequence::csi;
+            } else if (byte == 'O') {
+                sequence_ = Sequence::ss3;
+            } else {
+                sequence_ = byte >= 0xC0 ? Sequence::character : Sequence::none;
+            }
+            return true;
+        case Sequence::csi:
+            // Parameters and intermediates, up to the final byte.
+            if (byte >= 0x40) {
+                sequence_ = Sequence::none;
+            }
+            return true;
+        case Sequence::ss3:
+            sequence_ = Sequence::none;
+            return true;
+        case Sequence::character:
+            // The rest of a character typed with Alt.
+            if (is_continuation(byte)) {
+                return true;
+            }
+            sequence_ = Sequence::none;
+            return passed_over(byte);
+    }
+    return false;
+}
+
 void LineEditor::erase_character() {
     // A UTF-8 character goes whole: its continuation bytes, then its first.
-    while (!text_.empty() && is_continuation(text_.back())) {
-        text_.back() = '\0';
+    while (!text_.empty() && is_continuation(static_cast<unsigned char>(text_.back()))) {
         text_.pop_back();
     }
     if (!text_.empty()) {
-        text_.back() = '\0';
         text_.pop_back();
     }
 }
@@ -76,13 +110,12 @@ void LineEditor::erase_word() {
         text_.pop_back();
     }
     while (!text_.empty() && !is_space(text_.back())) {
-        text_.back() = '\0';
         text_.pop_back();
     }
 }
 
 TypedLine type_line(const std::function<std::optional<unsigned char>()>& next_byte, LineKeys keys,
-                    const std::function<void(const std::string&)>& on_edit) {
+                    const std::function<void(std::string_view)>& on_edit, const std::function<bool()>& more_in_time) {
     LineEditor editor(keys);
     for (;;) {
         const std::optional<unsigned char> byte = next_byte();
@@ -94,6 +127,9 @@ TypedLine type_line(const std::function<std::optional<unsigned char>()>& next_by
             if (state == LineEditor::State::typing) {
                 if (on_edit && editor.text().size() != before) {
                     on_edit(editor.text());
+                }
+                if (editor.in_sequence() && more_in_time && !more_in_time()) {
+                    editor.time_out();
                 }
                 continue;
             }
@@ -110,15 +146,9 @@ TypedLine type_line(const std::function<std::optional<unsigned char>()>& next_by
     }
 }
 
-WordReader::~WordReader() {
-    for (std::string& word : pending_) {
-        wipe(word);
-    }
-}
-
-Entry WordReader::next(const LineSource& source, Echo echo, std::size_t most_bytes) {
-    while (pending_.empty()) {
-        TypedLine line = source();
+Entry read_entry(const std::function<TypedLine()>& next_line, std::size_t most_bytes) {
+    for (;;) {
+        const TypedLine line = next_line();
         switch (line.end) {
             case TypedLine::End::entered:
                 break;
@@ -129,37 +159,26 @@ Entry WordReader::next(const LineSource& source, Echo echo, std::size_t most_byt
             case TypedLine::End::input_ended:
                 return {EntryEnd::input_ended, {}};
         }
-        const std::string& text = line.text;
-        std::size_t position = 0;
-        while (position < text.size()) {
-            while (position < text.size() && is_space(text[position])) {
-                ++position;
-            }
-            const std::size_t start = position;
-            while (position < text.size() && !is_space(text[position])) {
-                ++position;
-            }
-            if (position > start) {
-                pending_.emplace_back(text, start, position - start);
+        std::string_view word = line.text.view();
+        while (!word.empty() && is_space(word.front())) {
+            word.remove_prefix(1);
+        }
+        while (!word.empty() && is_space(word.back())) {
+            word.remove_suffix(1);
+        }
+        if (word.empty()) {
+            continue;  // a blank line: the prompt still waits
+        }
+        for (const char byte : word) {
+            if (is_space(byte)) {
+                return {EntryEnd::several_words, {}};
             }
         }
-        wipe(line.text);
-        if (echo == Echo::hidden && pending_.size() > 1) {
-            for (std::string& word : pending_) {
-                wipe(word);
-            }
-            pending_.clear();
-            return {EntryEnd::several_words, {}};
+        if (word.size() > most_bytes) {
+            return {EntryEnd::too_long, {}};
         }
+        return {EntryEnd::word, SecretText::copy_of(word)};
     }
-    Entry entry{EntryEnd::word, pending_.front()};
-    wipe(pending_.front());
-    pending_.pop_front();
-    if (entry.word.size() > most_bytes) {
-        wipe(entry.word);
-        entry.end = EntryEnd::too_long;
-    }
-    return entry;
 }
 
 }  // namespace maze

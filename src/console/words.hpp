@@ -1,18 +1,15 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <functional>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "console/console.hpp"
+#include "console/secret.hpp"
 
 namespace maze {
-
-// Overwrites the characters of text before it is dropped, so that a secret
-// does not linger in freed memory.
-void wipe(std::string& text);
 
 // The bytes that edit a line as it is typed on a terminal; -1 where none
 // does. On a terminal, Backspace (^H) and DEL erase whatever erase says.
@@ -31,66 +28,64 @@ struct LineKeys {
 inline constexpr std::size_t line_capacity = 4096;
 
 // One line as it is typed: bytes in, the line's text out, with a terminal's
-// editing keys. CR or LF ends the line. Its text is wiped when it goes.
+// editing keys. CR or LF ends the line. On a terminal, keys that type no
+// character (arrows, function keys, Esc, Alt with a key) send escape
+// sequences, which are passed over. The text is kept as a secret: it may be
+// a password.
 class LineEditor {
 public:
     enum class State { typing, entered, cancelled };
 
     explicit LineEditor(LineKeys keys, std::size_t capacity = line_capacity);
-    ~LineEditor();
-    LineEditor(const LineEditor&) = delete;
-    LineEditor& operator=(const LineEditor&) = delete;
 
     State feed(unsigned char byte);
+    // True while an escape sequence has begun and not ended.
+    bool in_sequence() const { return sequence_ != Sequence::none; }
+    // The rest of an escape sequence did not come in time: what came of it
+    // was a key of its own (Esc), and it is over.
+    void time_out() { sequence_ = Sequence::none; }
     // What the line holds so far: its first capacity bytes.
-    const std::string& text() const { return text_; }
+    std::string_view text() const { return text_.view(); }
     // More than capacity bytes were typed (and not all erased by a kill).
     bool overflowed() const { return overflowed_; }
     // Hands the text over, leaving nothing behind.
-    std::string take();
+    SecretText take() { return std::move(text_); }
 
 private:
+    // Passes over the bytes of an escape sequence; false for a byte that is
+    // none of one (which then ends any sequence under way).
+    bool passed_over(unsigned char byte);
     void erase_character();
     void erase_word();
 
+    enum class Sequence : std::uint8_t { none, escape, csi, ss3, character };
+
     LineKeys keys_;
-    std::size_t capacity_;
-    std::string text_;
+    SecretText text_;
     bool overflowed_ = false;
+    Sequence sequence_ = Sequence::none;
 };
 
 // A line as its typing ended.
 struct TypedLine {
     enum class End { entered, cancelled, too_long, input_ended };
     End end = End::input_ended;
-    std::string text;  // when entered
+    SecretText text;  // when entered
 };
 
 // Types one line from next_byte's bytes. on_edit hears of every change of
-// the text. Input that ends within a line ends that line; too_long when it
-// held more than line_capacity bytes.
+// the text; more_in_time says whether the rest of an escape sequence comes
+// soon enough (without it, only the end of the input ends one early). Input
+// that ends within a line ends that line; too_long when it held more than
+// line_capacity bytes.
 TypedLine type_line(const std::function<std::optional<unsigned char>()>& next_byte, LineKeys keys,
-                    const std::function<void(const std::string&)>& on_edit = {});
+                    const std::function<void(std::string_view)>& on_edit = {},
+                    const std::function<bool()>& more_in_time = {});
 
-// Splits typed lines into words. Blank lines are skipped, and words after the
-// first on a shown line wait for the next reads. A hidden line holds one word
-// at most: a secret never becomes a later entry.
-class WordReader {
-public:
-    using LineSource = std::function<TypedLine()>;
-
-    WordReader() = default;
-    WordReader(const WordReader&) = delete;
-    WordReader& operator=(const WordReader&) = delete;
-    ~WordReader();
-
-    bool has_pending() const { return !pending_.empty(); }
-    // The next word of at most most_bytes bytes, reading lines from source as
-    // needed; or why there is none. A refused line is dropped whole.
-    Entry next(const LineSource& source, Echo echo, std::size_t most_bytes);
-
-private:
-    std::deque<std::string> pending_;
-};
+// The entry typed on a line: its one word, without the blanks around it, of
+// at most most_bytes bytes. Blank lines are passed over. A line of several
+// words is refused whole: no word of it ever answers a later prompt, so a
+// word typed on a shown line can never become a password.
+Entry read_entry(const std::function<TypedLine()>& next_line, std::size_t most_bytes);
 
 }  // namespace maze

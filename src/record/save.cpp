@@ -3,8 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <sodium.h>
+#include <utility>
 
 #include "record/password.hpp"
 #include "record/record_file.hpp"
@@ -58,29 +57,26 @@ bool printable_utf8(std::string_view text) {
 
 }  // namespace
 
-bool Recorder::ask(Console& console, const char* prompt, std::string& entry, Echo echo) {
+bool Recorder::ask(Console& console, const char* prompt, SecretText& entry, Echo echo) {
     console.write(prompt);
     Entry typed = console.read_word(echo, echo == Echo::shown ? name_limit : password_limit);
     if (echo == Echo::hidden) {
         console.end_line();  // Enter was not echoed
     }
+    const char* what = echo == Echo::shown ? "name" : "password";
     switch (typed.end) {
         case EntryEnd::word:
-            // Copied, then wiped: a moved short string would leave its bytes behind.
-            entry.assign(typed.word);
-            sodium_memzero(typed.word.data(), typed.word.size());
+            entry = std::move(typed.word);
             return true;
         case EntryEnd::too_long:
-            console.write_line(echo == Echo::shown
-                                   ? "Save failed! The name is longer than " + std::to_string(name_limit) + " bytes."
-                                   : "Save failed! The password is longer than " + std::to_string(password_limit) +
-                                         " bytes.");
+            refuse(console, "Save failed! The " + std::string(what) + " is longer than " +
+                                std::to_string(echo == Echo::shown ? name_limit : password_limit) + " bytes.");
             return false;
         case EntryEnd::several_words:
-            console.write_line("Save failed! The password must be one word, without spaces.");
+            refuse(console, "Save failed! The " + std::string(what) + " must be one word, without spaces.");
             return false;
         case EntryEnd::cancelled:
-            console.write_line("Save cancelled.");
+            refuse(console, "Save cancelled.");
             return false;
         case EntryEnd::input_ended:
             // The game ends at its next key read.
@@ -89,19 +85,24 @@ bool Recorder::ask(Console& console, const char* prompt, std::string& entry, Ech
     return false;
 }
 
+void Recorder::refuse(Console& console, std::string_view why) {
+    console.write_line(why);
+    console.discard_typed();
+}
+
 void Recorder::wipe_passwords() {
-    for (std::string* secret : {&password, &password2}) {
-        sodium_memzero(secret->data(), secret->size());
-        secret->clear();
-    }
+    password = SecretText();
+    password2 = SecretText();
 }
 
 void Recorder::save(Console& console, const Board& board) {
-    if (!ask(console, "Please enter your username: ", name, Echo::shown)) {
+    SecretText typed_name;
+    if (!ask(console, "Please enter your username: ", typed_name, Echo::shown)) {
         return;
     }
+    name.assign(typed_name.view());
     if (!printable_utf8(name)) {
-        console.write_line("Save failed! The name must be UTF-8 text without control characters.");
+        refuse(console, "Save failed! The name must be UTF-8 text without control characters.");
         return;
     }
     if (!ask(console, "Please enter your password: ", password, Echo::hidden) ||
@@ -109,21 +110,21 @@ void Recorder::save(Console& console, const Board& board) {
         wipe_passwords();
         return;
     }
-    ssaa = password == password2 ? 1 : 0;
+    ssaa = password.same_as(password2) ? 1 : 0;
     if (ssaa == 0) {
         wipe_passwords();
-        console.write_line("Save failed! Passwords do not match.");
+        refuse(console, "Save failed! Passwords do not match.");
         return;
     }
-    const std::optional<std::string> digest = password_digest(password, cost);
+    const std::optional<std::string> digest = password_digest(password.view(), cost);
     wipe_passwords();
     if (!digest) {
-        console.write_line("Save failed! Could not compute the password digest.");
+        refuse(console, "Save failed! Could not compute the password digest.");
         return;
     }
     std::string text = record_text(name, *digest, board);
     if (const std::error_code error = replace_file(file, text)) {
-        console.write_line("Save failed! Could not write " + file.filename().string() + ": " + error.message());
+        refuse(console, "Save failed! Could not write " + file.filename().string() + ": " + error.message());
         return;
     }
     text.pop_back();  // the record without its final line end

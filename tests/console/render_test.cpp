@@ -61,18 +61,19 @@ public:
 
     // A shown line is echoed as it stood when its typing ended.
     Entry read_word(Echo echo, std::size_t most_bytes) override {
-        return words_.next(
+        return read_entry(
             [this, echo] {
                 std::string typed;
                 TypedLine line = type_line([this] { return next_byte(); }, LineKeys{},
-                                           [&typed](const std::string& text) { typed = text; });
+                                           [&typed](std::string_view text) { typed = text; });
                 if (echo == Echo::shown && line.end != TypedLine::End::input_ended) {
                     out(testing::echo_of(typed));
                 }
                 return line;
             },
-            echo, most_bytes);
+            most_bytes);
     }
+    void discard_typed() override { input_.clear(); }
 
     void pause(std::chrono::milliseconds) override {}
     std::optional<WindowSize> window_size() override { return size_; }
@@ -110,7 +111,6 @@ private:
     testing::VtermScreen screen_;
     std::deque<unsigned char> input_;
     KeyReader keys_;
-    WordReader words_;
     std::optional<Color> color_;
     std::string pen_ = "\x1b[0m";  // the colours in force, as a sequence
     std::string since_clear_;      // starts with the colours in force at the clear

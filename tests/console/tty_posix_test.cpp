@@ -137,12 +137,12 @@ TEST(PosixTty, KeysTypedBeforeRawModeAreKept) {
 
 // Lines are typed in raw mode and echoed by the console: what was typed
 // before the prompt (while nothing was echoed) shows as the start of the
-// entry, and the rest of the line waits for the next word.
+// entry, blanks and all, and the next line answers the next prompt.
 TEST(PosixTty, WordsAreTypedInRawModeAndShownWhole) {
     Pty pty;
     PosixTty terminal(pty.slave, pty.slave);
     TerminalConsole console(terminal);
-    ASSERT_EQ(::write(pty.master, "\n  dalice  secret\nd", 20), 20);
+    ASSERT_EQ(::write(pty.master, "\n  dalice  \nsecret\nd", 20), 20);
     const Entry name = console.read_word(Echo::shown, 256);
     EXPECT_EQ(name.end, EntryEnd::word);
     EXPECT_EQ(name.word, "dalice");
@@ -158,7 +158,10 @@ TEST(PosixTty, WordsAreTypedInRawModeAndShownWhole) {
     for (int column = 0; column < 16; ++column) {
         testing::append_cell_text(row, shown.at(1, column).ch);
     }
-    EXPECT_EQ(row, "  dalice  secret") << "the line as typed, under the blank one";
+    EXPECT_EQ(row, "  dalice        ") << "the line as typed, under the blank one";
+    for (int line = 0; line < shown.size.rows; ++line) {
+        EXPECT_EQ(testing::dump_row(shown, line).find("secret"), std::string::npos) << "the hidden line was shown";
+    }
 }
 
 TEST(PosixTty, HiddenEntryShowsNothing) {

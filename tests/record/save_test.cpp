@@ -57,9 +57,16 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(init_password_hashing()); }
 
     // Plays input on the top-passage board with the record in the scratch
-    // directory.
+    // directory. Each '|' in input marks what follows as typed later, once
+    // what came before was read or dropped.
     void play(const std::string& input) {
-        console = std::make_unique<MemoryConsole>(input);
+        const std::size_t later = input.find('|');
+        console = std::make_unique<MemoryConsole>(input.substr(0, later));
+        for (std::size_t from = later; from != std::string::npos;) {
+            const std::size_t next = input.find('|', from + 1);
+            console->add_keys_later(input.substr(from + 1, next == std::string::npos ? next : next - from - 1));
+            from = next;
+        }
         game = std::make_unique<Game>(*console, random);
         game->maze.arr = top_passage();
         game->recorder.file = record_path();
@@ -135,10 +142,12 @@ TEST_F(Saving, Dialogues) {
         std::string results;      // the outcome lines written, in order
         int saved_at;             // the player's column at the last save
         int column;               // the player's column at the end (keys after the dialogue still count)
-        std::string unseen = {};  // typed at a hidden prompt: never in the log
+        std::string unseen = {};  // typed at a hidden prompt: never in the log, a name or a key
+        int saves = 1;            // the v keys that open a dialogue
     };
     const std::string old_record = "someone\n$argon2id$old\n" + std::string(1250, '*') + "\n";
     const std::string one_word = "Save failed! The password must be one word, without spaces.\n";
+    const std::string one_word_name = "Save failed! The name must be one word, without spaces.\n";
     const std::string cancelled = "Save cancelled.\n";
     const std::string bad_name = "Save failed! The name must be UTF-8 text without control characters.\n";
     const std::string long_name = "Save failed! The name is longer than 256 bytes.\n";
@@ -148,14 +157,18 @@ TEST_F(Saving, Dialogues) {
     const std::vector<Case> cases{
         {"matching passwords", "valice\npw-one\npw-one\nd", "", "alice", "pw-one", success, 0, 1},
         {"after o", "ovalice\npw-one\npw-one\n", "", "alice", "pw-one", success, 0, 0},
-        {"passwords differing in case", "valice\nPw-one\npw-one\nd", "", "", "", mismatch, 0, 1},
+        {"passwords differing in case", "valice\nPw-one\npw-one\n|d", "", "", "", mismatch, 0, 1},
         {"a failed confirmation keeps the old record", "valice\npw-one\npw-two\n", old_record, "", "", mismatch, 0, 0},
-        {"two saves keep the second", "valice\npw-one\npw-one\ndvbob\npw-two\npw-two\n", old_record, "bob", "pw-two",
-         success + success, 1, 1},
-        {"words on one line feed the next entries", "vcarol pw-three pw-three\nd", "", "carol", "pw-three", success, 0,
-         1},
-        {"words left over feed the next save", "vdan pw-four pw-four erin\ndvpw-five\npw-five\n", "", "erin", "pw-five",
-         success + success, 1, 1},
+        {"two saves keep the second",
+         "valice\npw-one\npw-one\ndvbob\npw-two\npw-two\n",
+         old_record,
+         "bob",
+         "pw-two",
+         success + success,
+         1,
+         1,
+         {},
+         2},
         {"blank lines are skipped", "v\n  \nfrank\n\npw-six\n\t\npw-six\n", "", "frank", "pw-six", success, 0, 0},
         {"end of input at the name", "v", old_record, "", "", "", 0, 0},
         {"end of input at the password", "vgina\n", old_record, "", "", "", 0, 0},
@@ -167,50 +180,62 @@ TEST_F(Saving, Dialogues) {
         {"erasing a character, the line and words", "vallx\x7f\x08ice\npq\x15pw\npw xx\x17\x7f\n", "", "alice", "pw",
          success, 0, 0},
 
-        // A hidden line is one word; the rest of it is never a key or an entry.
-        {"a password with a space", "vbob\nmy vault\nd", old_record, "", "", one_word, 0, 1, "vault"},
-        {"a confirmation with a space", "vbob\nmy-vault\nmy-vault x\nd", old_record, "", "", one_word, 0, 1,
+        // An entry is one word on a line of its own. A line of several words
+        // is refused whole: no word of it answers a later prompt or becomes
+        // a key, and what was typed after it is dropped with it.
+        {"a password with a space", "vbob\nmy vault\n|d", old_record, "", "", one_word, 0, 1, "vault"},
+        {"a confirmation with a space", "vbob\nmy-vault\nmy-vault x\n|d", old_record, "", "", one_word, 0, 1,
          "my-vault"},
+        {"a name of two words", "vJohn Smith\nDefault42\nDefault42\n|d", old_record, "", "", one_word_name, 0, 1,
+         "Default42"},
+        {"a tab within the name", "vJohn\tSmith\nDefault42\n|d", old_record, "", "", one_word_name, 0, 1, "Default42"},
+        {"the passwords on the name line", "vcarol pw pw\n|d", old_record, "", "", one_word_name, 0, 1},
+        {"a word left on the name line never names a later save",
+         "valice pw pw bob\n|dvzed\npw-two\npw-two\n",
+         "",
+         "zed",
+         "pw-two",
+         one_word_name + success,
+         1,
+         1,
+         {},
+         2},
+        {"a refused password typed again goes nowhere", "vbob\nDefault42\nDefault4\nDefault42\n|d", old_record, "", "",
+         mismatch, 0, 1, "Default42"},
+        {"blanks around the name are dropped", "v  alice \t\npw\npw\n", "", "alice", "pw", success, 0, 0},
+        {"Ctrl-W leaving a blank after the name", "valice xx\x17\npw\npw\n", "", "alice", "pw", success, 0, 0},
 
         // Ctrl-D gives up the save at any prompt; play goes on.
-        {"Ctrl-D at the name",
-         "v\x04"
-         "d",
-         old_record, "", "", cancelled, 0, 1},
-        {"Ctrl-D within the name",
-         "vbo\x04"
-         "d",
-         old_record, "", "", cancelled, 0, 1},
-        {"Ctrl-D at the password",
-         "vbob\n\x04"
-         "d",
-         old_record, "", "", cancelled, 0, 1},
-        {"Ctrl-D at the confirmation",
-         "vbob\npw-eight\npw\x04"
-         "d",
-         old_record, "", "", cancelled, 0, 1, "pw-eight"},
+        {"Ctrl-D at the name", "v\x04|d", old_record, "", "", cancelled, 0, 1},
+        {"Ctrl-D within the name", "vbo\x04|d", old_record, "", "", cancelled, 0, 1},
+        {"Ctrl-D at the password", "vbob\n\x04|d", old_record, "", "", cancelled, 0, 1},
+        {"Ctrl-D at the confirmation", "vbob\npw-eight\npw\x04|d", old_record, "", "", cancelled, 0, 1, "pw-eight"},
+        // What was typed after Ctrl-D is dropped: here its p would quit.
+        {"keys typed after Ctrl-D", "vbob\n\x04pwd\n|d", old_record, "", "", cancelled, 0, 1, "pwd"},
 
         // Names that would act on a terminal showing the record.
-        {"a name clearing the screen", "vbob\x1b[2J\nd", old_record, "", "", bad_name, 0, 1},
-        {"a name setting the title", "vbob\x1b]0;owned\x07\nd", old_record, "", "", bad_name, 0, 1},
-        {"a name with NUL", std::string("vbo\0b\nd", 7), old_record, "", "", bad_name, 0, 1},
-        {"a name with a C1 control", "vbob\xc2\x85\nd", old_record, "", "", bad_name, 0, 1},
-        {"a name that is not UTF-8", "vbob\xff\nd", old_record, "", "", bad_name, 0, 1},
-        {"a name with an overlong slash", "vbob\xc0\xaf\nd", old_record, "", "", bad_name, 0, 1},
-        {"a name with a surrogate", "vbob\xed\xa0\x80\nd", old_record, "", "", bad_name, 0, 1},
-        {"a name cut within a character", "vbob\xc3\nd", old_record, "", "", bad_name, 0, 1},
+        // Keys that type no character (arrows, function keys, Esc) are passed over.
+        {"keys that type nothing", "vb\x1b[Do\x1bOPb\x1b[15~\x1b\npw\npw\n", "", "bob", "pw", success, 0, 0},
+        {"a name setting the title", "vbob\x1b]0;owned\x07\n|d", old_record, "", "", bad_name, 0, 1},
+        {"a name with NUL", std::string("vbo\0b\n|d", 8), old_record, "", "", bad_name, 0, 1},
+        {"a name with a C1 control", "vbob\xc2\x85\n|d", old_record, "", "", bad_name, 0, 1},
+        {"a name that is not UTF-8", "vbob\xff\n|d", old_record, "", "", bad_name, 0, 1},
+        {"a name with an overlong slash", "vbob\xc0\xaf\n|d", old_record, "", "", bad_name, 0, 1},
+        {"a name with a surrogate", "vbob\xed\xa0\x80\n|d", old_record, "", "", bad_name, 0, 1},
+        {"a name cut within a character", "vbob\xc3\n|d", old_record, "", "", bad_name, 0, 1},
         {"a name in other scripts", "vZo\xc3\xab-\xe8\xaa\x9e-\xf0\x9f\x90\x89\npw\npw\n", "",
          "Zo\xc3\xab-\xe8\xaa\x9e-\xf0\x9f\x90\x89", "pw", success, 0, 0},
 
         // Entries are stored whole or refused.
         {"the longest name and password", "v" + longest_name + "\n" + longest_password + "\n" + longest_password + "\n",
          "", longest_name, longest_password, success, 0, 0},
-        {"a name one byte too long", "v" + longest_name + "n\nd", old_record, "", "", long_name, 0, 1},
-        {"a password one byte too long", "vbob\n" + longest_password + "p\nd", old_record, "", "", long_password, 0, 1},
-        {"a long password on the name line", "vbob " + longest_password + "p\nd", old_record, "", "", long_password, 0,
+        {"a name one byte too long", "v" + longest_name + "n\n|d", old_record, "", "", long_name, 0, 1},
+        {"a password one byte too long", "vbob\n" + longest_password + "p\n|d", old_record, "", "", long_password, 0,
          1},
-        {"a line longer than any", "v" + std::string(100000, 'n') + "\nd", old_record, "", "", long_name, 0, 1},
-        {"a password longer than any line", "vbob\n" + std::string(10000, 'p') + "\nd", old_record, "", "",
+        {"a long password on the name line", "vbob " + longest_password + "p\n|d", old_record, "", "", one_word_name, 0,
+         1},
+        {"a line longer than any", "v" + std::string(100000, 'n') + "\n|d", old_record, "", "", long_name, 0, 1},
+        {"a password longer than any line", "vbob\n" + std::string(10000, 'p') + "\n|d", old_record, "", "",
          long_password, 0, 1},
     };
     for (const Case& c : cases) {
@@ -237,8 +262,7 @@ TEST_F(Saving, Dialogues) {
         EXPECT_EQ(outcomes, c.results);
         EXPECT_EQ(console->keys_left(), 0U) << "play went on to the end of input";
         EXPECT_EQ(game->y, c.column);
-        EXPECT_EQ(std::count(console->keys_read().begin(), console->keys_read().end(), 'v'),
-                  1 + (c.results == success + success))
+        EXPECT_EQ(std::count(console->keys_read().begin(), console->keys_read().end(), 'v'), c.saves)
             << "a save nobody asked for";
         for (std::size_t at = log.find("<hidden word>"); at != std::string::npos;
              at = log.find("<hidden word>", at + 1)) {
@@ -247,6 +271,8 @@ TEST_F(Saving, Dialogues) {
         if (!c.unseen.empty()) {
             EXPECT_EQ(log.find(c.unseen), std::string::npos) << "a hidden entry was shown";
             EXPECT_EQ(game->recorder.name.find(c.unseen), std::string::npos) << "a hidden entry became a name";
+            const std::string keys(console->keys_read().begin(), console->keys_read().end());
+            EXPECT_EQ(keys.find(c.unseen), std::string::npos) << "a hidden entry became keys";
         }
         EXPECT_TRUE(game->recorder.password.empty() && game->recorder.password2.empty()) << "passwords wiped";
     }
@@ -290,7 +316,7 @@ TEST_F(Saving, AnUnwritableRecordIsReportedAndPlayGoesOn) {
         }
 #endif
         c.prepare();
-        play("valice\npw-one\npw-one\nd");
+        play("valice\npw-one\npw-one\n|d");
         EXPECT_NE(console->log().find("Save failed! Could not write Record.txt: " + c.reason), std::string::npos)
             << console->log();
         EXPECT_EQ(console->log().find("Save successful!"), std::string::npos);
