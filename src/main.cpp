@@ -1,5 +1,7 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -48,6 +50,18 @@ bool utf8_terminal() {
 #endif
 }
 
+// Prints what --help or --version asked for (what names it). Standard output
+// is buffered, so only the flush shows whether the text arrived; a failed
+// write is named on standard error and makes the exit status 1.
+int print_or_complain(const std::string& text, const char* what) {
+    errno = 0;
+    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) == EOF || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "maze: cannot write the %s: %s\n", what, std::strerror(errno != 0 ? errno : EIO));
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,13 +73,18 @@ int main(int argc, char** argv) {
     }
     const auto& options = std::get<maze::Options>(parsed);
     if (options.help) {
-        std::fputs(maze::usage().c_str(), stdout);
-        return 0;
+        return print_or_complain(maze::usage(), "help");
     }
     if (options.version) {
-        std::puts("maze " MAZE_VERSION);
-        return 0;
+        return print_or_complain("maze " MAZE_VERSION "\n", "version");
     }
+#ifndef _WIN32
+    // Refused before anything is sent to the terminal or its modes change.
+    if (const auto problem = maze::terminal_problem(std::getenv("TERM"))) {
+        std::fprintf(stderr, "maze: %s\n", problem->c_str());
+        return 1;
+    }
+#endif
 
     if (!maze::init_password_hashing()) {
         std::fputs("maze: the password hashing library cannot be used\n", stderr);

@@ -28,6 +28,12 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
     Options options;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string_view argument = arguments[at];
+        if (argument == "--") {
+            if (at + 1 < arguments.size()) {
+                return "unexpected argument " + quoted(arguments[at + 1]);
+            }
+            break;
+        }
         if (argument == "-h" || argument == "--help") {
             options.help = true;
             continue;
@@ -80,8 +86,16 @@ Palette chosen_palette(const Options& options, const char* no_color) {
     return Palette::classic;
 }
 
+std::optional<std::string> terminal_problem(const char* term) {
+    if (term == nullptr || std::string_view(term) != "dumb") {
+        return std::nullopt;
+    }
+    return "this terminal (TERM=dumb) cannot show the game; run it in a terminal that understands colours and "
+           "cursor movement, such as xterm";
+}
+
 std::string usage() {
-    return R"(Usage: maze [--seed N] [--palette classic|safe|mono]
+    return R"(Usage: maze [--seed N] [--palette classic|safe|mono] [--]
        maze --help | --version
 
 Walk from S (top left) to F (bottom right) through a random 25 x 50 maze.
@@ -95,6 +109,7 @@ Options:
                      yellow paths, for colour-blind players) or mono (no
                      colour: solid walls, blank paths); NO_COLOR set and not
                      empty means mono unless --palette says otherwise
+  --                 the end of the options; nothing may follow it
 
 Keys:
   w s a d, arrows    walk up, down, left, right
@@ -105,7 +120,8 @@ Keys:
 
 A window of 100 x 27 shows the whole maze; one of at least 50 x 14 shows it
 compactly, two maze rows to a text row, with a legend. Where the locale is
-not UTF-8, only ASCII is drawn.
+not UTF-8, only ASCII is drawn. The terminal must understand colours and
+cursor movement: with TERM=dumb the game does not start.
 
 Saving writes Record.txt in the current directory: the name, a salted
 Argon2id digest of the password (never the password) and the board.

@@ -20,13 +20,21 @@ struct Options {
 };
 
 // Reads the arguments after the program's name: -h/--help, --version,
-// --seed N and --palette NAME (also as --seed=N, --palette=NAME). Returns the
-// options, or one line naming the problem.
+// --seed N and --palette NAME (also as --seed=N, --palette=NAME), and "--" as
+// the end of the options, which nothing may follow since the game takes no
+// operands. An option's value is the next argument as it stands, even "--".
+// Returns the options, or one line naming the problem.
 std::variant<Options, std::string> parse_options(std::span<const std::string_view> arguments);
 
 // The palette to draw in: the one asked for; else mono when NO_COLOR is set
 // and not empty (no_color is its value, or null); else classic.
 Palette chosen_palette(const Options& options, const char* no_color);
+
+// Why the game cannot be played on the terminal TERM names (term is its
+// value, or null): one line, or nothing when it can. Only "dumb" is refused:
+// it shows neither colours nor cursor movement. An unset TERM says nothing
+// about the terminal, so it is not refused.
+std::optional<std::string> terminal_problem(const char* term);
 
 // What --help prints.
 std::string usage();

@@ -44,6 +44,18 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         {{"maze.txt"}, "unexpected argument 'maze.txt'"},
         {{"--seed", "1", "2"}, "unexpected argument '2'"},
         {{"--help", "--bogus"}, "unknown option '--bogus'"},
+        // "--" ends the options; the game takes no operands, so nothing may follow.
+        {{"--"}, ""},
+        {{"--seed", "5", "--"}, "", false, false, 5U},
+        {{"--help", "--"}, "", true},
+        {{"--", "x"}, "unexpected argument 'x'"},
+        {{"--", "--help"}, "unexpected argument '--help'"},
+        {{"--", "--"}, "unexpected argument '--'"},
+        {{"--version", "--", "--seed", "1"}, "unexpected argument '--seed'"},
+        // An option's value is the next argument as it stands, "--" included.
+        {{"--seed", "--"}, "--seed takes a whole number from 0 to 4294967295, not '--'"},
+        {{"--palette", "--"}, "--palette takes classic, safe or mono, not '--'"},
+        {{"---"}, "unknown option '---'"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -88,10 +100,31 @@ TEST(Options, NoColorMeansMonoUnlessAPaletteIsAskedFor) {
     }
 }
 
+TEST(Options, OnlyADumbTerminalIsRefused) {
+    struct Case {
+        const char* term;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"dumb", true},  {nullptr, false},           {"", false},      {"xterm-256color", false},
+        {"Dumb", false}, {"dumb-emacs-ansi", false}, {"vt100", false}, {"linux", false},
+    };
+    for (const Case& c : cases) {
+        const std::string term = c.term == nullptr ? "TERM unset" : std::string("TERM=") + c.term;
+        const auto problem = terminal_problem(c.term);
+        EXPECT_EQ(problem.has_value(), c.refused) << term;
+        if (problem) {
+            EXPECT_NE(problem->find("TERM=dumb"), std::string::npos) << *problem;
+            EXPECT_NE(problem->find("colours and cursor movement"), std::string::npos) << *problem;
+            EXPECT_EQ(problem->find('\n'), std::string::npos) << "one line: " << *problem;
+        }
+    }
+}
+
 TEST(Options, TheHelpNamesTheOptionsTheKeysTheRecordAndTheManual) {
     const std::string help = usage();
     for (const char* part :
-         {"--help", "--version", "--seed", "--palette", "NO_COLOR", "arrows", "Record.txt", "man maze"}) {
+         {"--help", "--version", "--seed", "--palette", "NO_COLOR", "TERM=dumb", "arrows", "Record.txt", "man maze"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
     }
 }
