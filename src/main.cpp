@@ -65,6 +65,9 @@ int print_or_complain(const std::string& text, const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
+    maze::keep_out_of_core_dumps();  // before any password can be typed
+#endif
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto parsed = maze::parse_options(arguments);
     if (const auto* problem = std::get_if<std::string>(&parsed)) {

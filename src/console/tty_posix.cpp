@@ -7,10 +7,16 @@
 #include <csignal>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include "console/ansi.hpp"
 
@@ -30,12 +36,6 @@ struct Restore {
 };
 Restore restore_state;
 
-// Every catchable signal whose default action ends the process. Each one
-// restores the terminal first, then ends the process as it would have.
-constexpr std::array<int, 21> ending_signals{
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,
-    SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
-};
 // The actions found at start-up, by signal number; handled[n] when ours
 // replaced the one for n.
 std::array<struct sigaction, NSIG> previous_actions{};
@@ -70,25 +70,45 @@ bool write_fully(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+enum class Giving { for_a_stop, at_the_end, at_an_ending_signal };
+
 // Puts the terminal back as it was found. At the end of the game, keys typed
 // and not read are discarded, so that they do not reach the shell; a stop
-// keeps them for the game. Async-signal-safe and idempotent.
-void restore_terminal(bool at_the_end) {
+// keeps them for the game. At an ending signal the process must end whatever
+// the terminal does: output stopped (Ctrl-S, or tcflow from elsewhere) is
+// started again, and the restore is written without blocking, so that a
+// terminal nobody reads gets what fits and the rest is dropped.
+// Async-signal-safe and idempotent.
+void restore_terminal(Giving giving) {
     if (restore_state.pending == 0) {
         return;
     }
     restore_state.pending = 0;
     const int saved_errno = errno;
+    const int out_fd = restore_state.out_fd;
     if (restore_state.have_modes) {
-        if (at_the_end) {
+        if (giving != Giving::for_a_stop) {
             ::tcflush(restore_state.in_fd, TCIFLUSH);
         }
         ::tcsetattr(restore_state.in_fd, TCSANOW, &restore_state.modes);
     }
-    write_fully(restore_state.out_fd, ansi::end_of_output.data(), ansi::end_of_output.size());
+    // The file status flags belong to the open file, which the shell shares:
+    // O_NONBLOCK is set only for these writes and taken off again.
+    int blocking_flags = -1;
+    if (giving == Giving::at_an_ending_signal) {
+        ::tcflow(out_fd, TCOON);
+        const int flags = ::fcntl(out_fd, F_GETFL);
+        if (flags >= 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(out_fd, F_SETFL, flags | O_NONBLOCK) == 0) {
+            blocking_flags = flags;
+        }
+    }
+    write_fully(out_fd, ansi::end_of_output.data(), ansi::end_of_output.size());
     if (restore_state.title_saved != 0) {
-        write_fully(restore_state.out_fd, ansi::pop_title.data(), ansi::pop_title.size());
+        write_fully(out_fd, ansi::pop_title.data(), ansi::pop_title.size());
         restore_state.title_saved = 0;
+    }
+    if (blocking_flags >= 0) {
+        ::fcntl(out_fd, F_SETFL, blocking_flags);
     }
     errno = saved_errno;
 }
@@ -97,7 +117,7 @@ void restore_terminal(bool at_the_end) {
 // met without us: the default one (ending the process) or a handler that was
 // there before ours (a sanitizer's, say).
 void on_ending_signal(int signal_number, siginfo_t* info, void*) {
-    restore_terminal(true);
+    restore_terminal(Giving::at_an_ending_signal);
     ::sigaction(signal_number, &previous_actions[static_cast<std::size_t>(signal_number)], nullptr);
     // A fault raised by the processor happens again when the handler returns,
     // with its own details; any other signal is sent again.
@@ -122,30 +142,22 @@ void on_watched_signal(int signal_number) {
     }
 }
 
-// The ending signals and the real-time ones, which end the process too.
-template <typename Each>
-void for_each_ending_signal(Each each) {
-    for (const int signal_number : ending_signals) {
-        each(signal_number);
-    }
-    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-        each(signal_number);
-    }
-}
-
 void install_signal_handlers() {
+    const std::vector<int> endings = ending_signals();
     struct sigaction action {};
     action.sa_sigaction = on_ending_signal;
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     // One restore at a time: the others wait until the process has ended.
-    for_each_ending_signal([&](int signal_number) { sigaddset(&action.sa_mask, signal_number); });
-    for_each_ending_signal([&](int signal_number) {
+    for (const int signal_number : endings) {
+        sigaddset(&action.sa_mask, signal_number);
+    }
+    for (const int signal_number : endings) {
         const auto n = static_cast<std::size_t>(signal_number);
         ::sigaction(signal_number, nullptr, &previous_actions[n]);
         // A signal ignored by whoever started us stays ignored.
         handled[n] = previous_actions[n].sa_handler != SIG_IGN && ::sigaction(signal_number, &action, nullptr) == 0;
-    });
+    }
 
     stop_requested = 0;
     resized = 0;
@@ -171,13 +183,12 @@ void install_signal_handlers() {
 }
 
 void remove_signal_handlers() {
-    for_each_ending_signal([](int signal_number) {
-        const auto n = static_cast<std::size_t>(signal_number);
+    for (std::size_t n = 0; n < handled.size(); ++n) {
         if (handled[n]) {
-            ::sigaction(signal_number, &previous_actions[n], nullptr);
+            ::sigaction(static_cast<int>(n), &previous_actions[n], nullptr);
             handled[n] = false;
         }
-    });
+    }
     // Handlers first, then the mask: a watched signal still pending meets the
     // action it would have met without us (a late Ctrl-Z still stops).
     for (std::size_t i = 0; i < watched_signals.size(); ++i) {
@@ -193,6 +204,52 @@ timespec to_timespec(std::chrono::steady_clock::duration duration) {
 }
 
 }  // namespace
+
+void keep_out_of_core_dumps() {
+#ifdef __linux__
+    // Not dumpable: no core at all, not even for a core_pattern pipe, which
+    // the size limit below does not stop.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+#endif
+    // No core file on any POSIX system; the hard limit too, so that it cannot
+    // be raised again.
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+}
+
+std::vector<int> ending_signals() {
+    // Those that end the process on every POSIX system...
+    std::vector<int> signals{
+        SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+        SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+    };
+    // ...and those only some have. SIGIO only under its System V name,
+    // SIGPOLL: the BSDs, which lack that name, ignore SIGIO by default.
+#ifdef SIGSTKFLT
+    signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGPOLL
+    signals.push_back(SIGPOLL);
+#endif
+#ifdef SIGPWR
+    signals.push_back(SIGPWR);
+#endif
+#ifdef SIGEMT
+    signals.push_back(SIGEMT);
+#endif
+#ifdef SIGLOST
+    signals.push_back(SIGLOST);
+#endif
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        signals.push_back(signal_number);
+    }
+#endif
+    // Some are other names of the same number (SIGLOST of SIGPWR, say).
+    std::sort(signals.begin(), signals.end());
+    signals.erase(std::unique(signals.begin(), signals.end()), signals.end());
+    return signals;
+}
 
 PosixTty::PosixTty(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
     if (restore_state.pending != 0) {
@@ -214,9 +271,11 @@ void PosixTty::take_modes() {
         return;
     }
     // No line editing, no echo, one byte per read; Ctrl-C and friends still
-    // raise signals. Typed lines are edited by the console.
+    // raise signals. Typed lines are edited by the console. No flow control:
+    // a stray Ctrl-S would otherwise freeze the screen until Ctrl-Q.
     termios modes = restore_state.modes;
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     // TCSANOW, not TCSAFLUSH: keys typed ahead are never discarded.
@@ -233,7 +292,7 @@ LineKeys PosixTty::line_keys() const {
 }
 
 PosixTty::~PosixTty() {
-    restore_terminal(true);
+    restore_terminal(Giving::at_the_end);
     remove_signal_handlers();
 }
 
@@ -288,7 +347,7 @@ PosixTty::Woken PosixTty::take_signals() {
 }
 
 void PosixTty::suspend() {
-    restore_terminal(false);
+    restore_terminal(Giving::for_a_stop);
 
     // Stop as Ctrl-Z would have stopped us: the default action, let through.
     struct sigaction stop {};

@@ -5,17 +5,28 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/tty.hpp"
 
 namespace maze {
 
+// Keeps the process out of core dumps for the rest of its run, so that a
+// crash or Ctrl-\ never leaves what was typed (a password) in a file.
+void keep_out_of_core_dumps();
+
+// The signals a program can catch whose default action ends the process
+// (with or without a core), in increasing order: the ones PosixTty answers
+// by giving the terminal back before the process ends.
+std::vector<int> ending_signals();
+
 // The process's terminal on POSIX, for one run. It puts standard input into
 // raw mode (when that is a terminal) and undoes every change it made, in
 // reverse, when destroyed or when a signal ends the game (any signal whose
 // default action ends the process and that was not ignored at start-up); keys
-// typed and not read are then discarded. Input or output that is not a
-// terminal is simply used as it is.
+// typed and not read are then discarded. At such a signal the restore never
+// waits on the terminal, so the process ends even when nothing takes its
+// output. Input or output that is not a terminal is simply used as it is.
 //
 // Ctrl-Z (SIGTSTP), window resizes (SIGWINCH) and being continued (SIGCONT)
 // are only recorded by their handlers and acted on while the game waits for

@@ -5,11 +5,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -89,12 +93,16 @@ bool same_modes(const termios& a, const termios& b) {
 
 TEST(PosixTty, RawWhileAliveAndAsFoundAfterwards) {
     Pty pty;
+    // Found with flow control on, as terminals start.
+    pty.original.c_iflag |= IXON;
+    ASSERT_EQ(::tcsetattr(pty.slave, TCSANOW, &pty.original), 0);
     {
         PosixTty terminal(pty.slave, pty.slave);
         const termios raw = pty.modes();
         EXPECT_EQ(raw.c_lflag & ICANON, 0U);
         EXPECT_EQ(raw.c_lflag & ECHO, 0U);
         EXPECT_NE(raw.c_lflag & ISIG, 0U) << "Ctrl-C still raises SIGINT";
+        EXPECT_EQ(raw.c_iflag & IXON, 0U) << "Ctrl-S would stop the output";
         EXPECT_EQ(raw.c_cc[VMIN], 1);
         EXPECT_EQ(raw.c_cc[VTIME], 0);
     }
@@ -291,6 +299,24 @@ public:
         }
         return status;
     }
+    // Once the window is up, the child's status if it ends within limit
+    // (its end closes the pipe it told the test through); nothing if it
+    // is still there then.
+    std::optional<int> wait_within(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd gone{ready_[0], POLLIN, 0};
+            if (left.count() < 0 || ::poll(&gone, 1, static_cast<int>(left.count())) != 1) {
+                return std::nullopt;
+            }
+            char note = 0;
+            if (::read(ready_[0], &note, 1) <= 0) {
+                return wait();
+            }
+        }
+    }
 
 private:
     static void close(int& fd) {
@@ -322,31 +348,21 @@ void expect_given_back(const Pty& pty) {
 
 // Every signal that would end the game, sent while keys typed ahead wait,
 // gives the terminal back first and then still ends the process, by that
-// very signal. (Faults are left to the sanitizers, which catch them too.)
+// very signal; SIGABRT through std::abort() too, as a failed check ends the
+// game. (Faults raised by the processor are left to the sanitizers.)
 TEST(PosixTty, EndingSignalsRestoreTheTerminalAndStillEndTheProcess) {
     struct Ending {
-        const char* name;
         int signal_number;
-        bool by_abort;  // through std::abort(), as a failed check ends the game
+        bool by_abort;
     };
-    const std::array<Ending, 14> endings{{
-        {"SIGINT", SIGINT, false},
-        {"SIGTERM", SIGTERM, false},
-        {"SIGHUP", SIGHUP, false},
-        {"SIGQUIT", SIGQUIT, false},
-        {"SIGPIPE", SIGPIPE, false},
-        {"SIGXFSZ", SIGXFSZ, false},
-        {"SIGXCPU", SIGXCPU, false},
-        {"SIGUSR1", SIGUSR1, false},
-        {"SIGUSR2", SIGUSR2, false},
-        {"SIGALRM", SIGALRM, false},
-        {"SIGVTALRM", SIGVTALRM, false},
-        {"SIGPROF", SIGPROF, false},
-        {"SIGABRT", SIGABRT, true},
-        {"SIGRTMIN+1", SIGRTMIN + 1, false},
-    }};
+    std::vector<Ending> endings;
+    for (const int signal_number : ending_signals()) {
+        endings.push_back({signal_number, false});
+    }
+    endings.push_back({SIGABRT, true});
     for (const Ending& ending : endings) {
-        SCOPED_TRACE(ending.name);
+        SCOPED_TRACE(::testing::Message() << ::strsignal(ending.signal_number) << " (" << ending.signal_number << ")"
+                                          << (ending.by_abort ? " through std::abort()" : ""));
         Pty pty;
         const int signal_number = ending.signal_number;
         Game game(
@@ -376,6 +392,170 @@ TEST(PosixTty, EndingSignalsRestoreTheTerminalAndStillEndTheProcess) {
         ASSERT_TRUE(keys_waiting) << "the keys typed ahead never reached the input queue";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << how_it_ended(status);
         expect_given_back(pty);
+    }
+}
+
+// The list of ending signals is the platform's own: every signal whose
+// default action ends a process is in it, and no other. Each signal is tried
+// on a child with the default action.
+//
+// glibc keeps two signals below SIGRTMIN for its threads (32 and 33:
+// cancellation and set*id across threads); its sigaction refuses them and
+// its raise() does not send them, so no program can catch them and they
+// cannot be in the list. A kill from outside with one of them ends the game
+// without a restore; nothing but bypassing the C library could change that.
+TEST(PosixTty, EndingSignalsAreThoseWhoseDefaultEndsTheProcess) {
+    const std::vector<int> listed = ending_signals();
+    const auto in_list = [&listed](int signal_number) {
+        return std::find(listed.begin(), listed.end(), signal_number) != listed.end();
+    };
+    constexpr int refused = 3;  // the child's exit when the C library refuses the signal
+    for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
+        if (signal_number == SIGKILL || signal_number == SIGSTOP) {
+            continue;  // never caught: nothing to restore the terminal with
+        }
+        SCOPED_TRACE(::testing::Message() << ::strsignal(signal_number) << " (" << signal_number << ")");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit no_core{0, 0};
+            ::setrlimit(RLIMIT_CORE, &no_core);
+            if (::signal(signal_number, SIG_DFL) == SIG_ERR) {
+                ::_exit(refused);
+            }
+            sigset_t only;
+            sigemptyset(&only);
+            sigaddset(&only, signal_number);
+            ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+            ::raise(signal_number);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        if (WIFSTOPPED(status)) {
+            ::kill(child, SIGKILL);
+            ::kill(child, SIGCONT);
+            ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+            EXPECT_FALSE(in_list(signal_number)) << "its default only stops the process";
+        } else if (WIFSIGNALED(status) && WTERMSIG(status) == signal_number) {
+            EXPECT_TRUE(in_list(signal_number)) << "its default ends the process";
+        } else if (WIFEXITED(status) && WEXITSTATUS(status) == refused) {
+            EXPECT_FALSE(in_list(signal_number)) << "the C library keeps it for itself";
+            EXPECT_LT(signal_number, SIGRTMIN) << "a real-time signal a program cannot use";
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << how_it_ended(status);
+            EXPECT_FALSE(in_list(signal_number)) << "its default leaves the process running";
+        }
+    }
+}
+
+// Reads from the master until text has arrived (or a few seconds passed).
+std::string read_until(const Pty& pty, const std::string& text) {
+    std::string out;
+    for (int tries = 0; tries < 500 && out.find(text) == std::string::npos; ++tries) {
+        out += pty.drain();
+        ::usleep(10000);
+    }
+    return out;
+}
+
+// However the game's output is held up when a signal ends it, the process
+// ends at once: Ctrl-S is a key like any other, output stopped from
+// elsewhere is started again, and a terminal nobody reads gets what fits of
+// the restore. The terminal's file is left blocking, as the shell had it.
+TEST(PosixTty, AnEndingSignalEndsTheGameAtOnceWhateverHoldsUpTheOutput) {
+    const std::string after_ctrl_s = "shown after Ctrl-S";
+    struct HoldUp {
+        const char* name;
+        // The test's part before the game goes on; false when it failed.
+        std::function<bool(const Pty&)> before;
+        // The game's, once it goes on: it tells the test through the note
+        // pipe when its part is done, then never ends by itself.
+        std::function<int(PosixTty&, const Pty&, int note)> play;
+        std::string shown_first;  // what the game's output shows before the signal
+        bool restore_reaches_the_terminal;
+    };
+    const auto tell = [](int note) {
+        const char byte = 'n';
+        return ::write(note, &byte, 1) == 1;
+    };
+    const std::array<HoldUp, 3> hold_ups{{
+        {"Ctrl-S typed", [](const Pty& pty) { return ::write(pty.master, "\x13", 1) == 1; },
+         [&](PosixTty& terminal, const Pty&, int note) {
+             if (terminal.read_byte() != 0x13) {
+                 return 3;
+             }
+             terminal.write_all(after_ctrl_s);
+             tell(note);
+             terminal.read_byte();
+             return 4;
+         },
+         after_ctrl_s, true},
+        {"output stopped from elsewhere", [](const Pty& pty) { return ::tcflow(pty.slave, TCOOFF) == 0; },
+         [&](PosixTty& terminal, const Pty&, int note) {
+             tell(note);
+             terminal.write_all("held up");
+             return 4;
+         },
+         "", true},
+        {"a terminal nobody reads", [](const Pty&) { return true; },
+         [&](PosixTty& terminal, const Pty& pty, int note) {
+             // Filled up through a file of its own, which alone does not block.
+             const int own = ::open(::ptsname(pty.master), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+             const std::string chunk(4096, 'x');
+             while (own >= 0 && ::write(own, chunk.data(), chunk.size()) > 0) {
+             }
+             if (own < 0 || errno != EAGAIN) {
+                 return 3;
+             }
+             tell(note);
+             terminal.write_all(chunk);
+             return 4;
+         },
+         "", false},
+    }};
+    for (const HoldUp& hold_up : hold_ups) {
+        SCOPED_TRACE(hold_up.name);
+        Pty pty;
+        std::array<int, 2> notes{};
+        ASSERT_EQ(::pipe(notes.data()), 0);
+        Game game(
+            pty,
+            [] {
+                // SIGTERM with its default action, whatever the test runner had.
+                ::signal(SIGTERM, SIG_DFL);
+                sigset_t only;
+                sigemptyset(&only);
+                sigaddset(&only, SIGTERM);
+                ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+            },
+            [&](PosixTty& terminal, TerminalConsole&) { return hold_up.play(terminal, pty, notes[1]); });
+        ::close(notes[1]);
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(game.ready());
+        const bool held = hold_up.before(pty);
+        game.let_go(held);
+        pollfd told{notes[0], POLLIN, 0};
+        char note = 0;
+        const bool played = ::poll(&told, 1, 5000) == 1 && ::read(notes[0], &note, 1) == 1;
+        ::close(notes[0]);
+        ASSERT_TRUE(held);
+        ASSERT_TRUE(played) << "the game never got to its part";
+        if (!hold_up.shown_first.empty()) {
+            const std::string shown = read_until(pty, hold_up.shown_first);
+            EXPECT_NE(shown.find(hold_up.shown_first), std::string::npos) << "the output stopped";
+        }
+
+        ASSERT_EQ(::kill(game.pid(), SIGTERM), 0);
+        const std::optional<int> status = game.wait_within(std::chrono::seconds(1));
+        ASSERT_TRUE(status.has_value()) << "still running a second after SIGTERM";
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << how_it_ended(*status);
+        EXPECT_EQ(::fcntl(pty.slave, F_GETFL) & O_NONBLOCK, 0) << "the terminal's file left non-blocking";
+        if (hold_up.restore_reaches_the_terminal) {
+            expect_given_back(pty);
+        } else {
+            EXPECT_TRUE(same_modes(pty.modes(), pty.original));
+        }
     }
 }
 
@@ -481,16 +661,6 @@ TEST(PosixTty, TheRestoreRecoversFromAWriteCutAnywhere) {
             EXPECT_EQ(cell.bg, testing::TermColor{});
         }
     }
-}
-
-// Reads from the master until text has arrived (or a few seconds passed).
-std::string read_until(const Pty& pty, const std::string& text) {
-    std::string out;
-    for (int tries = 0; tries < 500 && out.find(text) == std::string::npos; ++tries) {
-        out += pty.drain();
-        ::usleep(10000);
-    }
-    return out;
 }
 
 // The screen a child draws before waiting for keys, and how it is painted

@@ -7,6 +7,7 @@ a terminal emulator of the window's size (vterm.VTerm), so tests can judge
 what the window shows.
 """
 
+import ctypes
 import fcntl
 import os
 import pty
@@ -19,7 +20,9 @@ from vterm import VTerm
 
 
 class PtyGame:
-    def __init__(self, binary, columns=120, rows=40, cwd=None, arguments=(), env=None):
+    def __init__(self, binary, columns=120, rows=40, cwd=None, arguments=(), env=None, preexec=None):
+        """preexec, when given, runs in the child just before the game
+        starts (to set its resource limits, say)."""
         binary = os.path.abspath(binary)
         pid, fd = pty.fork()
         if pid == 0:  # the child: the pseudo-terminal is its controlling terminal
@@ -27,6 +30,8 @@ class PtyGame:
                 set_size(0, columns, rows)
                 if cwd:
                     os.chdir(cwd)
+                if preexec:
+                    preexec()
                 # A UTF-8 locale unless the test says otherwise.
                 os.execve(binary, [binary, *arguments], dict(os.environ, LC_ALL="C.UTF-8") if env is None else env)
             finally:
@@ -55,6 +60,25 @@ class PtyGame:
 
     def send(self, data):
         os.write(self.fd, data.encode() if isinstance(data, str) else data)
+
+    def wait_until_read(self, timeout=15.0):
+        """Waits until the game has read every byte sent so far. A poll of the
+        terminal's own side first hands it whatever is still on the way, so
+        an empty input queue means the game has taken it all."""
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.ptsname.restype = ctypes.c_char_p
+        name = libc.ptsname(self.fd)
+        if not name:
+            raise OSError(ctypes.get_errno(), "no name for the game's terminal")
+        terminal = os.open(name, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            deadline = time.monotonic() + timeout
+            while select.select([terminal], [], [], 0)[0]:
+                if time.monotonic() > deadline:
+                    raise AssertionError("the game did not read what was sent")
+                time.sleep(0.01)
+        finally:
+            os.close(terminal)
 
     def read_some(self, timeout):
         """Reads what is there within timeout; returns (bytes, arrival time)."""
