@@ -476,6 +476,31 @@ std::size_t occurrences(std::string_view text, std::string_view part) {
     return found;
 }
 
+// Keys that type no character show nothing while a name is typed, and a
+// dialogue that ends early drops what was typed meanwhile, keys decoded
+// ahead included; what is typed later still counts.
+TEST(RenderedConsole, WordEntryShowsOnlyCharactersAndADiscardDropsWhatWasTyped) {
+    testing::FakeTty tty({80, 24});
+    TerminalConsole console(tty);
+    console.clear();
+    console.write("Please enter your username: ");
+    tty.add_input("al\x1b[Di\x1bOPce\x1b[1;5A\n");
+    const Entry entry = console.read_word(Echo::shown, 256);
+    EXPECT_EQ(entry.end, EntryEnd::word);
+    EXPECT_EQ(entry.word, "alice");
+    console.flush();
+    EXPECT_EQ(rows_text(tty.screen().snapshot(), 0, 1), "Please enter your username: alice" + std::string(47, ' '));
+
+    tty.add_input("\x1b[1\x04");  // a sequence cut short: two keys, the second still to be taken
+    ASSERT_EQ(console.read_key(), other_key);
+    tty.add_input("secret\n");
+    console.discard_typed();
+    tty.add_typed_later();
+    tty.add_input("d");
+    EXPECT_EQ(console.read_key(), 'd');
+    EXPECT_EQ(console.read_key(), std::nullopt);
+}
+
 // Typed lines are echoed by the console, so a repaint in the middle of the
 // save dialogue, or after it under the board, paints the window exactly as
 // it was: the line typed so far, every line end and the colours included,

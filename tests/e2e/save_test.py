@@ -121,6 +121,30 @@ class SaveDuringPlay(unittest.TestCase):
         self.assertEqual(before, after)
         self.assertEqual(sorted(os.listdir(game.dir)), ["after", "before", "status"])
 
+    def test_a_name_of_two_words_is_refused_with_what_was_typed_after_it(self):
+        refusal = "Save failed! The name must be one word, without spaces."
+        game = Game(BINARY)
+        self.addCleanup(game.close)
+        game.wait_for(lambda s: s.startswith("S "), "the board", timeout=10)
+        game.send("v")
+        game.wait_for_text("Please enter your username:")
+        # Typed in one go: the name line, then a password line and a step.
+        # Neither may answer a prompt or reach the game.
+        game.send("John Smith", "Enter", PASSWORD, "Enter", "d")
+        screen = game.wait_for_text(refusal)
+        self.assertIn("Please enter your username: John Smith\n", screen)
+        self.assertNotIn("Please enter your password", screen)
+        self.assertNotIn(PASSWORD[:4], screen)
+        self.assertTrue(screen.startswith("S "), "a key typed with the refused name moved the player")
+
+        game.send("d")
+        game.wait_for(lambda s: s.startswith("S 0 "), "the next step")
+        game.send("p")
+        status, before, after = game.result()
+        self.assertEqual(status, 0)
+        self.assertEqual(before, after)
+        self.assertFalse(os.path.exists(os.path.join(game.dir, "Record.txt")))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -110,7 +110,7 @@ void check_record(const Game& game) {
     MUST(name.size() <= name_limit, "a name too long is refused");
     for (const char byte : name) {
         const auto b = static_cast<unsigned char>(byte);
-        MUST(b >= 0x20 && b != 0x7F, "a name with control characters is refused");
+        MUST(b > 0x20 && b != 0x7F, "a name with control characters or blanks is refused");
     }
     MUST(digest.rfind("$argon2id$", 0) == 0);
     MUST(board == cells_of(game.maze.arr), "the record's board is the board");
