@@ -76,6 +76,7 @@ public:
     Painter(const Screen& target, const Screen& from)
         : target_(target),
           known_(from.cursor_known()),
+          pen_known_(from.cursor_known()),
           pen_(from.pen()),
           row_(from.cursor().row),
           column_(from.cursor().column),
@@ -84,9 +85,10 @@ public:
     std::string& out() { return out_; }
 
     void set_ink(Ink ink) {
-        if (!known_ || pen_ != ink) {
+        if (!pen_known_ || pen_ != ink) {
             out_ += sequence_for(ink);
             pen_ = ink;
+            pen_known_ = true;
         }
     }
 
@@ -195,7 +197,9 @@ private:
 
     const Screen& target_;
     std::string out_;
-    bool known_;  // where the cursor is and which colours are in force
+    bool known_;  // where the cursor is
+    // Which colours are in force: a cursor move does not tell.
+    bool pen_known_;
     Ink pen_;
     int row_;
     int column_;
@@ -379,6 +383,9 @@ std::string render(const Screen& shown, const Screen& drawn) {
         }
     }
 
+    if (best.size() > tearing_size) {
+        best = bracketed(best);  // before the full paint's size, which is bracketed too
+    }
     // A full paint writes at least one byte for every cell that is not blank.
     if (best.size() > visible_cells(drawn)) {
         std::string whole = full_paint(drawn);
@@ -386,7 +393,7 @@ std::string render(const Screen& shown, const Screen& drawn) {
             return whole;
         }
     }
-    return best.size() > tearing_size ? bracketed(best) : best;
+    return best;
 }
 
 }  // namespace maze

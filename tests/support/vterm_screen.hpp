@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console.hpp"
@@ -29,6 +30,9 @@ struct TermCell {
     char32_t ch = U' ';
     TermColor fg;
     TermColor bg;
+    // Columns, as the model counts them: 2 for a wide character, 0 for the
+    // cell its right half covers, else 1.
+    std::uint8_t width = 1;
 
     bool operator==(const TermCell&) const = default;
 };
@@ -76,7 +80,11 @@ inline std::string describe(const TermColor& color) {
 inline std::string describe(const TermCell& cell) {
     std::string out = "'";
     append_cell_text(out, cell.ch);
-    return out + "' fg " + describe(cell.fg) + " bg " + describe(cell.bg);
+    out += "'";
+    if (cell.width != 1) {
+        out += cell.width == 2 ? " wide" : " right half";
+    }
+    return out + " fg " + describe(cell.fg) + " bg " + describe(cell.bg);
 }
 
 // One character per cell of a colour: '.' for the terminal's own, the digit
@@ -163,8 +171,12 @@ public:
     VtermScreen& operator=(const VtermScreen&) = delete;
 
     // Takes output bytes. A tty's output processing (ONLCR) turns each line
-    // feed into CR LF before the window sees it.
+    // feed into CR LF before the window sees it, unless turned off.
     void feed(std::string_view bytes) {
+        if (!line_feeds_to_crlf_) {
+            vterm_input_write(vterm_, bytes.data(), bytes.size());
+            return;
+        }
         std::string translated;
         translated.reserve(bytes.size());
         for (const char byte : bytes) {
@@ -175,6 +187,8 @@ public:
         }
         vterm_input_write(vterm_, translated.data(), translated.size());
     }
+    // Whether line feeds reach the window as CR LF, as with ONLCR.
+    void set_line_feeds_to_crlf(bool on) { line_feeds_to_crlf_ = on; }
 
     void resize(WindowSize size) {
         size_ = size;
@@ -192,7 +206,10 @@ public:
                 VTermScreenCell cell{};
                 vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
                 const char32_t ch = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
-                out.cells.push_back(TermCell{ch, color_of(cell.fg, true), color_of(cell.bg, false)});
+                // libvterm marks a wide character's right half with a
+                // value beyond Unicode, and reports its own width as 1.
+                const auto width = static_cast<std::uint8_t>(ch > 0x10FFFF ? 0 : cell.width);
+                out.cells.push_back(TermCell{ch, color_of(cell.fg, true), color_of(cell.bg, false), width});
             }
         }
         VTermPos cursor{};
@@ -200,6 +217,17 @@ public:
         out.cursor_row = cursor.row;
         out.cursor_column = cursor.col;
         return out;
+    }
+
+    // The colours text written now takes: the foreground and background in
+    // force.
+    std::pair<TermColor, TermColor> pen() const {
+        VTermState* state = vterm_obtain_state(vterm_);
+        VTermValue fg{};
+        VTermValue bg{};
+        vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
+        vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
+        return {color_of(fg.color, true), color_of(bg.color, false)};
     }
 
 private:
@@ -217,6 +245,7 @@ private:
     VTerm* vterm_;
     VTermScreen* screen_;
     WindowSize size_;
+    bool line_feeds_to_crlf_ = true;
 };
 
 }  // namespace maze::testing
