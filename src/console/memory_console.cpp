@@ -129,7 +129,7 @@ bool MemoryConsole::wait_for_key_or_resize() {
 }
 
 TypedLine MemoryConsole::type_line(Echo echo) {
-    TypedLine line = maze::type_line([this] { return next_byte(); }, LineKeys{});
+    TypedLine line = maze::type_line([this] { return next_byte(); }, line_keys_);
     if (echo == Echo::shown && line.end != TypedLine::End::input_ended) {
         log_ += line.text.view();
         log_ += '\n';

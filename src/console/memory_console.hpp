@@ -17,7 +17,8 @@ namespace maze {
 // The input is one stream of bytes, as from a terminal: a key read takes the
 // bytes of one key (decoded as on a terminal, an escape sequence unfinished
 // at the end of the input ending there), a word read takes whole lines,
-// edited with a terminal's keys (DEL, Ctrl-U, Ctrl-W; Ctrl-D gives up). What
+// edited with a terminal's keys (DEL, Ctrl-U, Ctrl-W; Ctrl-D gives up), or
+// taken as text when set_line_keys says the input is no terminal. What
 // the game discards as typed ahead is the input up to the next keys added
 // as typed later. The
 // log holds the text written with these marks for the other operations:
@@ -58,6 +59,10 @@ public:
     // The window takes this size when the input reaches this point: a wait
     // for a key or resize returns there, other reads pass over it.
     void add_resize(WindowSize size);
+    // The keys that edit typed lines from now on: a terminal's (the start),
+    // or LineKeys::none() for input that is not a terminal, where every byte
+    // but a line end is text.
+    void set_line_keys(LineKeys keys) { line_keys_ = keys; }
     // Ends the input now, as Ctrl-D or a closed pipe would.
     void end_input() { keys_.clear(); }
 
@@ -88,6 +93,7 @@ private:
     std::vector<std::size_t> hidden_reads_;
     std::deque<WindowSize> sizes_;
     std::optional<WindowSize> size_;
+    LineKeys line_keys_;
     std::string log_;
     std::size_t screen_start_ = 0;
     std::optional<Color> color_;

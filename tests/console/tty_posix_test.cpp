@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "console/ansi.hpp"
+#include "console/keys.hpp"
 #include "console/renderer.hpp"
 #include "console/screen.hpp"
 #include "console/terminal_console.hpp"
@@ -169,6 +170,109 @@ TEST(PosixTty, WordsAreTypedInRawModeAndShownWhole) {
     EXPECT_EQ(row, "  dalice        ") << "the line as typed, under the blank one";
     for (int line = 0; line < shown.size.rows; ++line) {
         EXPECT_EQ(testing::dump_row(shown, line).find("secret"), std::string::npos) << "the hidden line was shown";
+    }
+}
+
+// Bytes written to a pseudo-terminal's master with a real gap after each
+// write, from a thread of their own, while the test reads on the other side.
+// The last write ends with end, so that the reading always comes to an end.
+class Typist {
+public:
+    struct Write {
+        std::string bytes;
+        std::chrono::milliseconds gap_after{0};
+    };
+
+    Typist(const Pty& pty, std::vector<Write> writes, char end)
+        : thread_([&pty, writes = std::move(writes), end] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reader waits by then
+              for (std::size_t i = 0; i < writes.size(); ++i) {
+                  const std::string bytes = writes[i].bytes + (i + 1 == writes.size() ? std::string(1, end) : "");
+                  if (::write(pty.master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+                      ADD_FAILURE() << "could not type " << ::testing::PrintToString(bytes);
+                  }
+                  std::this_thread::sleep_for(writes[i].gap_after);
+              }
+          }) {}
+    ~Typist() { thread_.join(); }
+    Typist(const Typist&) = delete;
+    Typist& operator=(const Typist&) = delete;
+
+private:
+    std::thread thread_;
+};
+
+constexpr std::chrono::milliseconds soon(30);   // well within the escape time, 100 ms
+constexpr std::chrono::milliseconds late(300);  // well after it
+
+// An escape sequence split across writes: the rest coming within the escape
+// time completes it; coming later, the Esc was a key of its own, which does
+// nothing, and what follows is keys of their own. Alt with a key is one key,
+// no command. A full stop typed last ends each case.
+TEST(PosixTty, TheEscapeTimeSplitsAKeysSequenceOnlyWhenItsRestComesLate) {
+    struct Case {
+        const char* name;
+        std::vector<Typist::Write> writes;
+        std::vector<int> keys;
+    };
+    constexpr int other = other_key;
+    const std::vector<Case> cases{
+        {"left arrow, its rest soon after the Esc", {{"\x1b", soon}, {"[D"}}, {'a', '.'}},
+        {"left arrow, its rest late after the Esc", {{"\x1b", late}, {"[D"}}, {other, '[', 'D', '.'}},
+        {"right arrow, its last byte soon", {{"\x1b[", soon}, {"C"}}, {'d', '.'}},
+        {"right arrow, its last byte late", {{"\x1b[", late}, {"C"}}, {other, 'C', '.'}},
+        {"down arrow in its SS3 form, its last byte soon", {{"\x1bO", soon}, {"B"}}, {'s', '.'}},
+        {"down arrow in its SS3 form, its last byte late", {{"\x1bO", late}, {"B"}}, {other, 'B', '.'}},
+        {"Alt-d in one write", {{"\033d"}}, {other, '.'}},
+        {"Esc, then d soon: Alt-d", {{"\x1b", soon}, {"d"}}, {other, '.'}},
+        {"Esc, then d late: a move", {{"\x1b", late}, {"d"}}, {other, 'd', '.'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        PosixTty terminal(pty.slave, pty.slave);
+        TerminalConsole console(terminal);
+        std::vector<int> keys;
+        {
+            const Typist typist(pty, c.writes, '.');
+            while (keys.size() < 8 && (keys.empty() || keys.back() != '.')) {
+                const std::optional<int> key = console.read_key();
+                if (!key) {
+                    break;
+                }
+                keys.push_back(*key);
+            }
+        }
+        EXPECT_EQ(keys, c.keys);
+    }
+}
+
+// In a typed word the same: an escape sequence that comes whole in time is
+// passed over; after an Esc alone, what follows is typed.
+TEST(PosixTty, TheEscapeTimeSplitsASequenceInATypedWordOnlyWhenItsRestComesLate) {
+    struct Case {
+        const char* name;
+        std::vector<Typist::Write> writes;
+        std::string word;
+    };
+    const std::vector<Case> cases{
+        {"left arrow, its rest soon after the Esc", {{"ab\x1b", soon}, {"[Dc"}}, "abc"},
+        {"left arrow, its rest late after the Esc", {{"ab\x1b", late}, {"[Dc"}}, "ab[Dc"},
+        {"Esc, then d soon: Alt-d", {{"ab\x1b", soon}, {"dc"}}, "abc"},
+        {"Esc, then d late", {{"ab\x1b", late}, {"dc"}}, "abdc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        PosixTty terminal(pty.slave, pty.slave);
+        TerminalConsole console(terminal);
+        Entry entry;
+        {
+            const Typist typist(pty, c.writes, '\n');
+            entry = console.read_word(Echo::shown, 256);
+        }
+        EXPECT_EQ(entry.end, EntryEnd::word);
+        EXPECT_EQ(entry.word, c.word);
     }
 }
 

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 
+#include "console/ansi.hpp"
 #include "console/look.hpp"
 #include "console/memory_console.hpp"
 #include "console/terminal_console.hpp"
 #include "play/game.hpp"
+#include "play/options.hpp"
 #include "support/fake_tty.hpp"
 
 namespace maze {
@@ -148,43 +152,182 @@ TEST(Drawing, EachLookAndLayoutAsTheWindowShowsIt) {
     }
 }
 
+// What a window shows after the game's start-up, as far as the layout goes:
+// the whole board from the top left; the compact one from the top left with
+// its legend under it; the compact one a row higher, its top row scrolled
+// off; or neither (rows wrapped or scrolled off).
+enum class Shown { whole, compact, compact_a_row_high, cut };
+
+void PrintTo(Shown shown, std::ostream* out) {
+    constexpr std::array<const char*, 4> names{"whole", "compact", "compact a row high", "cut"};
+    *out << names[static_cast<std::size_t>(shown)];
+}
+
+// The start is at the board's top left and the finish at its bottom right;
+// in the compact board they are the upper halves of its first and last rows
+// (cyan and magenta), the legend following.
+Shown shown_layout(const testing::TermSnapshot& screen) {
+    const auto cell = [&screen](int row, int column) -> std::optional<testing::TermCell> {
+        if (row >= screen.size.rows || column >= screen.size.columns) {
+            return std::nullopt;
+        }
+        return screen.at(row, column);
+    };
+    const auto is = [&cell](int row, int column, char32_t ch, int fg = -1) {
+        const auto at = cell(row, column);
+        return at && at->ch == ch &&
+               (fg < 0 ||
+                at->fg == testing::TermColor{testing::TermColor::Kind::indexed, static_cast<std::uint32_t>(fg)});
+    };
+    constexpr int cyan = 6;
+    constexpr int magenta = 5;
+    const int last = (MAZE_SIZE2 - 1) / 2;  // the compact board's last row
+    if (is(0, 0, U'S') && is(MAZE_SIZE2 - 1, 2 * MAZE_SIZE - 2, U'F')) {
+        return Shown::whole;
+    }
+    if (is(0, 0, U'\u2580', cyan) && is(last, MAZE_SIZE - 1, U'\u2580', magenta) && is(last + 1, 0, U'\u2588')) {
+        return Shown::compact;
+    }
+    if (is(last - 1, MAZE_SIZE - 1, U'\u2580', magenta) && is(last, 0, U'\u2588')) {
+        return Shown::compact_a_row_high;
+    }
+    return Shown::cut;
+}
+
 // Which windows take the whole board, which the compact one, and which
-// neither (the game then asks for a larger window).
+// neither: the game then asks for a larger window first, and draws the
+// whole board anyway once a key is pressed. Each side of each threshold is
+// tried at, one under and one over it, through the game's own check and
+// start-up.
 TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
     struct Case {
         Look look;
         WindowSize window;
-        bool fits;
-        bool compact;
+        bool note;  // the game asks for a larger window
+        Shown shown;
     };
     const Look classic{Palette::classic, true, true};
-    const std::vector<Case> cases{
-        {classic, {100, 27}, true, false},
-        {classic, {100, 26}, false, false},
-        {classic, {99, 40}, true, true},
-        {classic, {50, 14}, true, true},
-        {classic, {49, 40}, false, false},
-        {classic, {80, 13}, false, false},
-        {{Palette::safe, true, true}, {60, 20}, true, true},
-        {{Palette::mono, true, true}, {60, 20}, false, false},
-        {{Palette::classic, false, true}, {60, 20}, false, false},
-        {{Palette::classic, true, false}, {60, 20}, false, false},
-    };
-    MemoryConsole generator;
-    SeededRandom random([] { return 1765800000; });
-    Game game(generator, random);
-    game.maze.generate(random);
+    const Look safe{Palette::safe, true, true};
+    const Look mono{Palette::mono, true, true};
+    const Look ascii{Palette::classic, false, true};
+    const Look never_compact{Palette::classic, true, false};
+    std::vector<Case> cases;
+    for (const Look& look : {classic, safe}) {
+        const std::vector<Case> with_compact{
+            {look, {101, 30}, false, Shown::whole},
+            {look, {100, 30}, false, Shown::whole},
+            {look, {99, 30}, false, Shown::compact},
+            {look, {99, 40}, false, Shown::compact},
+            {look, {100, 28}, false, Shown::whole},
+            {look, {100, 27}, false, Shown::whole},
+            // Questionable: the whole board and the cursor's line after it
+            // fit, and are drawn whole, yet the game first asks for 27 rows.
+            {look, {100, 26}, true, Shown::whole},
+            {look, {100, 25}, false, Shown::compact},
+            {look, {51, 20}, false, Shown::compact},
+            {look, {50, 20}, false, Shown::compact},
+            {look, {49, 20}, true, Shown::cut},
+            {look, {49, 40}, true, Shown::cut},
+            {look, {60, 15}, false, Shown::compact},
+            // Questionable: 14 rows hold the compact board and its legend,
+            // but the line end after the legend scrolls its top row off.
+            {look, {60, 14}, false, Shown::compact_a_row_high},
+            {look, {50, 14}, false, Shown::compact_a_row_high},
+            {look, {60, 13}, true, Shown::cut},
+            {look, {80, 13}, true, Shown::cut},
+        };
+        cases.insert(cases.end(), with_compact.begin(), with_compact.end());
+    }
+    for (const Look& look : {mono, ascii, never_compact}) {
+        const std::vector<Case> whole_only{
+            {look, {101, 30}, false, Shown::whole},
+            {look, {100, 30}, false, Shown::whole},
+            {look, {99, 30}, true, Shown::cut},
+            {look, {100, 28}, false, Shown::whole},
+            {look, {100, 27}, false, Shown::whole},
+            // Questionable, as above.
+            {look, {100, 26}, true, Shown::whole},
+            {look, {100, 25}, true, Shown::cut},
+            {look, {60, 20}, true, Shown::cut},
+        };
+        cases.insert(cases.end(), whole_only.begin(), whole_only.end());
+    }
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.window.columns << "x" << c.window.rows << " palette "
-                                          << static_cast<int>(c.look.palette) << " utf8 " << c.look.utf8);
+        SCOPED_TRACE(::testing::Message()
+                     << c.window.columns << "x" << c.window.rows << " palette " << static_cast<int>(c.look.palette)
+                     << " utf8 " << c.look.utf8 << " compact allowed " << c.look.compact_in_small_windows);
         testing::FakeTty tty(c.window);
         TerminalConsole console(tty, c.look);
-        EXPECT_EQ(console.board_fits(c.window), c.fits);
-        Game shown(console, random);
-        shown.maze = game.maze;
-        shown.output();
-        const testing::TermSnapshot screen = tty.screen().snapshot();
-        EXPECT_EQ(screen.at(0, 0).ch == U'\u2580', c.compact);
+        EXPECT_EQ(console.board_fits(c.window), !c.note);
+        SeededRandom random([] { return 1765800000; });
+        Game game(console, random);
+        game.check_window();  // with no key to come, the note waits for nothing
+        EXPECT_EQ(tty.log().find("Please enlarge") != std::string::npos, c.note);
+        game.start_up();
+        EXPECT_EQ(shown_layout(tty.screen().snapshot()), c.shown);
+    }
+}
+
+// The window as each look sets it up in the game's start-up: the rules and
+// what the shell left erased, and the title set. Classic and safe paint the
+// whole window yellow on black; mono, and NO_COLOR, which means mono, keep
+// the terminal's own colours. What the board then leaves uncovered keeps
+// the window's colours.
+TEST(Drawing, EachLookSetsUpTheWindow) {
+    struct Case {
+        const char* name;
+        Look look;
+        char fg;  // as color_code gives it: '.' the terminal's own, else the palette index
+        char bg;
+    };
+    const auto no_color = [](bool utf8) { return Look{chosen_palette(Options{}, "1"), utf8, true}; };
+    const std::vector<Case> cases{
+        {"classic", {Palette::classic, true, true}, '3', '0'},
+        {"classic in ASCII", {Palette::classic, false, true}, '3', '0'},
+        {"safe", {Palette::safe, true, true}, '3', '0'},
+        {"safe in ASCII", {Palette::safe, false, true}, '3', '0'},
+        {"mono", {Palette::mono, true, true}, '.', '.'},
+        {"mono in ASCII", {Palette::mono, false, true}, '.', '.'},
+        {"NO_COLOR", no_color(true), '.', '.'},
+        {"NO_COLOR in ASCII", no_color(false), '.', '.'},
+    };
+    const WindowSize window{120, 30};
+    const std::string_view shell = "\x1b[1;35m$ maze\x1b[0m\n";
+    const std::string title = std::string(ansi::set_title_start) + "Maze Game" + std::string(ansi::set_title_end);
+    // Cells that are not blanks in the window's colours, as the first of them.
+    const auto stray = [](const testing::TermSnapshot& screen, const Case& c, int from_row, int from_column) {
+        for (int row = 0; row < screen.size.rows; ++row) {
+            for (int column = 0; column < screen.size.columns; ++column) {
+                const testing::TermCell& cell = screen.at(row, column);
+                if ((row >= from_row || column >= from_column) &&
+                    (cell.ch != U' ' || testing::color_code(cell.fg) != c.fg || testing::color_code(cell.bg) != c.bg)) {
+                    return "row " + std::to_string(row) + " column " + std::to_string(column) + ": " +
+                           testing::describe(cell);
+                }
+            }
+        }
+        return std::string();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeTty tty(window);
+        tty.screen().feed(shell);
+        TerminalConsole console(tty, c.look);
+        SeededRandom random([] { return 1765800000; });
+        Game game(console, random);
+        game.start_up();
+
+        // The window as the set-up left it: what was sent up to the title.
+        const std::string& log = tty.log();
+        const std::size_t titled = log.find(ansi::push_title);
+        ASSERT_NE(titled, std::string::npos) << "the title was never set";
+        EXPECT_EQ(log.compare(titled + ansi::push_title.size(), title.size(), title), 0) << "the title is set";
+        testing::VtermScreen set_up(window);
+        set_up.feed(shell);
+        set_up.feed(log.substr(0, titled));
+        EXPECT_EQ(stray(set_up.snapshot(), c, 0, 0), "") << "the window as set up";
+
+        EXPECT_EQ(stray(tty.screen().snapshot(), c, MAZE_SIZE2, 2 * MAZE_SIZE), "") << "around the board";
     }
 }
 

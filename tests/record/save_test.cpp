@@ -62,6 +62,7 @@ protected:
     void play(const std::string& input) {
         const std::size_t later = input.find('|');
         console = std::make_unique<MemoryConsole>(input.substr(0, later));
+        console->set_line_keys(line_keys);
         for (std::size_t from = later; from != std::string::npos;) {
             const std::size_t next = input.find('|', from + 1);
             console->add_keys_later(input.substr(from + 1, next == std::string::npos ? next : next - from - 1));
@@ -96,6 +97,7 @@ protected:
     }
 
     ScratchDir dir;
+    LineKeys line_keys;            // lines typed on a terminal unless a test says otherwise
     HashCost cost = least_cost();  // saves that do not wait on the hash
     SeededRandom random{[] { return 0; }};
     std::unique_ptr<MemoryConsole> console;
@@ -275,6 +277,89 @@ TEST_F(Saving, Dialogues) {
             EXPECT_EQ(keys.find(c.unseen), std::string::npos) << "a hidden entry became keys";
         }
         EXPECT_TRUE(game->recorder.password.empty() && game->recorder.password2.empty()) << "passwords wiped";
+    }
+}
+
+// Each class of byte the name check refuses, and its neighbours that it
+// takes, typed on a terminal and as input that is not one. On a terminal,
+// DEL, Ctrl-H, Ctrl-U and Ctrl-W edit the line, Ctrl-D gives the save up and
+// escape sequences are keys that type nothing; off a terminal they are all
+// text, which the check refuses.
+TEST_F(Saving, TheNameCheckOnAndOffATerminal) {
+    struct Outcome {
+        std::string name;    // saved under this name; "" for none
+        std::string result;  // the outcome line
+    };
+    const auto saved = [](const std::string& name) { return Outcome{name, success}; };
+    const Outcome refused{"", "Save failed! The name must be UTF-8 text without control characters.\n"};
+    const Outcome cancelled{"", "Save cancelled.\n"};
+    struct Case {
+        const char* name;
+        std::string typed;  // on the name's line
+        Outcome on_terminal;
+        Outcome off_terminal;
+    };
+    // Escapes before a letter are in octal, which a hex escape would swallow.
+    const std::vector<Case> cases{
+        // C0 controls and DEL.
+        {"NUL", std::string("bo\0b", 4), refused, refused},
+        {"SOH (0x01)", "bo\001b", refused, refused},
+        {"US (0x1F), the last C0 control", "bob\x1f", refused, refused},
+        {"'~' (0x7E), the last before DEL", "bob~", saved("bob~"), saved("bob~")},
+        {"DEL", "bobx\x7f", saved("bob"), refused},
+        {"Ctrl-H", "bobx\x08", saved("bob"), refused},
+        {"Ctrl-W", "bobx\027bob", saved("bob"), refused},
+        {"Ctrl-U", "xx\025bob", saved("bob"), refused},
+        {"Ctrl-D", "bob\x04", cancelled, refused},
+        {"a lone ESC", "bob\x1b", saved("bob"), refused},
+        {"an arrow key's sequence", "bo\x1b[Db", saved("bob"), refused},
+        {"Alt with a character above ASCII", "bo\033\303\251b", saved("bob"), refused},
+        // C1 controls, U+0080..U+009F.
+        {"U+0080, the first C1 control", "bob\xc2\x80", refused, refused},
+        {"U+009F, the last C1 control", "bob\xc2\x9f", refused, refused},
+        {"U+00A0, the first after the C1 controls", "bo\302\240b", saved("bo\302\240b"), saved("bo\302\240b")},
+        {"a C1 control as a byte of its own", "bob\x85", refused, refused},
+        // Bytes that are not UTF-8.
+        {"a lone continuation byte", "bob\x80", refused, refused},
+        {"a continuation byte too many", "bob\xc3\xa9\xa9", refused, refused},
+        {"DEL overlong in 2 bytes", "bob\xc1\xbf", refused, refused},
+        {"'/' overlong in 3 bytes", "bob\xe0\x80\xaf", refused, refused},
+        {"U+0800, the least in 3 bytes", "bob\xe0\xa0\x80", saved("bob\xe0\xa0\x80"), saved("bob\xe0\xa0\x80")},
+        {"'/' overlong in 4 bytes", "bob\xf0\x80\x80\xaf", refused, refused},
+        {"U+10000, the least in 4 bytes", "bob\xf0\x90\x80\x80", saved("bob\xf0\x90\x80\x80"),
+         saved("bob\xf0\x90\x80\x80")},
+        {"U+D7FF, just below the surrogates", "bob\xed\x9f\xbf", saved("bob\xed\x9f\xbf"), saved("bob\xed\x9f\xbf")},
+        {"U+D800, the first surrogate", "bob\xed\xa0\x80", refused, refused},
+        {"U+DFFF, the last surrogate", "bob\xed\xbf\xbf", refused, refused},
+        {"U+E000, just above the surrogates", "bob\xee\x80\x80", saved("bob\xee\x80\x80"), saved("bob\xee\x80\x80")},
+        {"U+10FFFF, the last of Unicode", "bob\xf4\x8f\xbf\xbf", saved("bob\xf4\x8f\xbf\xbf"),
+         saved("bob\xf4\x8f\xbf\xbf")},
+        {"U+110000, beyond Unicode", "bob\xf4\x90\x80\x80", refused, refused},
+        {"a lead byte beyond Unicode (0xF5)", "bob\xf5\x80\x80\x80", refused, refused},
+        {"a 5-byte form", "bob\xf8\x88\x80\x80\x80", refused, refused},
+        {"0xFF", "bob\xff", refused, refused},
+        {"a character of 2 bytes cut short at the end", "bob\xc3", refused, refused},
+        {"a character of 3 bytes cut short by a letter", "bo\350\252b", refused, refused},
+        {"a character of 4 bytes cut short at the end", "bob\xf0\x9f\x90", refused, refused},
+    };
+    for (const Case& c : cases) {
+        for (const bool terminal : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (terminal ? " on a terminal" : " off a terminal"));
+            const Outcome& expected = terminal ? c.on_terminal : c.off_terminal;
+            line_keys = terminal ? LineKeys{} : LineKeys::none();
+            std::filesystem::remove(record_path());
+            play("v" + c.typed + "\npw\npw\n|d");
+            const std::string& log = console->log();
+            const std::size_t result = log.find("Save ");
+            ASSERT_NE(result, std::string::npos) << log;
+            EXPECT_EQ(log.substr(result, log.find('\n', result) + 1 - result), expected.result);
+            if (expected.name.empty()) {
+                EXPECT_FALSE(std::filesystem::exists(record_path()));
+            } else {
+                expect_record(expected.name, "pw", 0);
+            }
+            EXPECT_EQ(game->y, 1) << "play went on with the key typed after the dialogue";
+        }
     }
 }
 
