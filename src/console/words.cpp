@@ -1,15 +1,15 @@
 #include "console/words.hpp"
 
-#include <cctype>
-
 namespace maze {
 
 namespace {
 
 constexpr unsigned char esc = 0x1B;
 
+// ASCII white space only, whatever the locale: a byte of a UTF-8 character
+// is never a blank.
 bool is_space(char byte) {
-    return std::isspace(static_cast<unsigned char>(byte)) != 0;
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
 bool is_continuation(unsigned char byte) {

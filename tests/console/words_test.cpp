@@ -90,6 +90,7 @@ TEST(ReadEntry, OneWordALine) {
         {"blank lines passed over", {"", "  ", "\t", "bob"}, EntryEnd::word, "bob", 4},
         {"two words", {"John Smith", "pw"}, EntryEnd::several_words, "", 1},
         {"a tab between words", {"John\tSmith"}, EntryEnd::several_words, "", 1},
+        {"bytes that other locales call blanks", {"\xc3\xa0\xc2\x85"}, EntryEnd::word, "\xc3\xa0\xc2\x85", 1},
         {"at the limit", {"12345678"}, EntryEnd::word, "12345678", 1},
         {"over the limit", {"123456789"}, EntryEnd::too_long, "", 1},
         {"over the limit only with its blanks", {"  12345678  "}, EntryEnd::word, "12345678", 1},
