@@ -202,7 +202,9 @@ TEST(ParseRecord, DamagedRecordsAreRefusedWithWhatIsWrong) {
         {"garbage after the prefix", record("bob", "$argon2id$garbage", cells), not_digest},
         {"the prefix in capitals", record("bob", edited_digest("$argon2id$", "$ARGON2ID$"), cells), not_digest},
         {"cut after the salt", record("bob", digest.substr(0, digest.rfind('$') + 1), cells), not_digest},
-        {"cut inside the hash", record("bob", digest.substr(0, digest.size() - 9), cells), not_digest},
+        // 41 of the hash's 43 characters: a length no Base64 text has, whatever
+        // the salt (a cut to 34 would decode whole when its last bits are zero).
+        {"cut inside the hash", record("bob", digest.substr(0, digest.size() - 2), cells), not_digest},
         {"a version libsodium does not know", record("bob", edited_digest("v=19", "v=16"), cells), not_digest},
         {"no time cost", record("bob", edited_digest("t=1", "t=0"), cells), not_digest},
         {"less memory than Argon2 allows", record("bob", edited_digest("m=8,", "m=1,"), cells), not_digest},
