@@ -55,6 +55,7 @@ public:
     std::optional<maze::WindowSize> window_size() const override { return maze::WindowSize{120, 40}; }
     maze::LineKeys line_keys() const override { return {}; }
     void set_title(std::string_view) override {}
+    void discard_input() override {}
     void resume() const { notify(Event::resumed); }
 
     std::size_t written = 0;
