@@ -1,6 +1,9 @@
-#include "console/memory_console.hpp"
+#include "support/memory_console.hpp"
 
+#include <array>
 #include <stdexcept>
+
+#include "console/board/board_view.hpp"
 
 namespace maze {
 
@@ -57,8 +60,24 @@ void MemoryConsole::write(std::string_view text) {
     log_ += text;
 }
 
-void MemoryConsole::block() {
-    log_ += "██";
+void MemoryConsole::draw_board(std::span<const std::string_view> rows) {
+    begin_frame();
+    clear();
+    for (const std::string_view row : rows) {
+        for (const char code : row) {
+            if (const std::optional<RoleCell> cell = role_cell(code)) {
+                set_color(cell->role);
+                const std::array<char, 2> marker{cell->marker, ' '};
+                write(cell->marker != '\0' ? std::string_view(marker.data(), marker.size()) : "██");
+            }
+        }
+        end_line();
+    }
+    end_frame();
+}
+
+bool MemoryConsole::board_fits(WindowSize size) const {
+    return BoardView().fits(size);
 }
 
 void MemoryConsole::end_line() {
@@ -138,6 +157,9 @@ TypedLine MemoryConsole::type_line(Echo echo) {
 }
 
 Entry MemoryConsole::read_word(Echo echo, std::size_t most_bytes) {
+    if (echo == Echo::hidden && !echo_off_) {
+        return {EntryEnd::cannot_hide, {}};
+    }
     log_ += echo == Echo::shown ? "<word>" : "<hidden word>";
     if (echo == Echo::hidden) {
         hidden_reads_.push_back(log_.size());

@@ -13,15 +13,18 @@
 #include <unistd.h>
 #endif
 
-#include "console/memory_console.hpp"
 #include "play/game.hpp"
+#include "play/save.hpp"
 #include "record/password.hpp"
 #include "record/record_file.hpp"
-#include "record/save.hpp"
+#include "support/boards.hpp"
+#include "support/memory_console.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace maze {
 namespace {
+
+using testing::top_passage;
 
 using testing::read_file;
 using testing::read_text;
@@ -29,18 +32,6 @@ using testing::ScratchDir;
 
 const std::string success = "Save successful!\n";
 const std::string mismatch = "Save failed! Passwords do not match.\n";
-
-// A board with a passage along the top row; the rest is walls.
-Board top_passage() {
-    Board board;
-    for (auto& row : board) {
-        row.fill(WALL);
-    }
-    board[0].fill(OPEN);
-    board[0][0] = START;
-    board[24][49] = FINISH;
-    return board;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
