@@ -55,10 +55,17 @@ void TerminalConsole::flush() {
         shown_ = Screen::unknown(size);
     }
     const std::string bytes = render(shown_, page_.screen());
-    if (!bytes.empty()) {
-        if (const std::error_code error = tty_.write_all(bytes); error && !write_error_) {
+    if (bytes.empty()) {
+        return;
+    }
+    if (const std::error_code error = tty_.write_all(bytes)) {
+        // The game goes on; the first error is told at the end. What the
+        // window shows is unknown now, so the next flush paints it whole.
+        if (!write_error_) {
             write_error_ = error;
         }
+        shown_ = Screen::unknown(page_.size());
+        return;
     }
     shown_.copy_window(page_.screen());
 }
