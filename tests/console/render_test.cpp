@@ -20,6 +20,7 @@
 #include "record/password.hpp"
 #include "support/boards.hpp"
 #include "support/fake_tty.hpp"
+#include "support/memory_console.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/vterm_screen.hpp"
 
@@ -59,20 +60,7 @@ public:
     void begin_frame() override { out("\x1b[?2026h"); }
     void end_frame() override { out("\x1b[?2026l"); }
     // The whole board, written out after a clear.
-    void draw_board(std::span<const std::string_view> rows) override {
-        begin_frame();
-        clear();
-        for (const std::string_view row : rows) {
-            for (const char code : row) {
-                if (const std::optional<RoleCell> cell = role_cell(code)) {
-                    set_color(cell->role);
-                    out(cell->marker != '\0' ? std::string{cell->marker, ' '} : std::string("\u2588\u2588"));
-                }
-            }
-            end_line();
-        }
-        end_frame();
-    }
+    void draw_board(std::span<const std::string_view> rows) override { write_whole_board(*this, rows); }
     bool board_fits(WindowSize size) const override { return BoardView().fits(size); }
 
     std::optional<int> read_key() override {

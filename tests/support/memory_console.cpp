@@ -60,20 +60,24 @@ void MemoryConsole::write(std::string_view text) {
     log_ += text;
 }
 
-void MemoryConsole::draw_board(std::span<const std::string_view> rows) {
-    begin_frame();
-    clear();
+void write_whole_board(Console& console, std::span<const std::string_view> rows) {
+    console.begin_frame();
+    console.clear();
     for (const std::string_view row : rows) {
         for (const char code : row) {
             if (const std::optional<RoleCell> cell = role_cell(code)) {
-                set_color(cell->role);
+                console.set_color(cell->role);
                 const std::array<char, 2> marker{cell->marker, ' '};
-                write(cell->marker != '\0' ? std::string_view(marker.data(), marker.size()) : "██");
+                console.write(cell->marker != '\0' ? std::string_view(marker.data(), marker.size()) : "██");
             }
         }
-        end_line();
+        console.end_line();
     }
-    end_frame();
+    console.end_frame();
+}
+
+void MemoryConsole::draw_board(std::span<const std::string_view> rows) {
+    write_whole_board(*this, rows);
 }
 
 bool MemoryConsole::board_fits(WindowSize size) const {

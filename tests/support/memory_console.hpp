@@ -13,6 +13,11 @@
 
 namespace maze {
 
+// Writes a board whole through a console's text calls, in one frame after a
+// clear: in the game's colours, a marker as its letter and a space, a path or
+// wall as a block ("██"), a line end after each row.
+void write_whole_board(Console& console, std::span<const std::string_view> rows);
+
 // A console that plays scripted input and records what the game does, for
 // tests, benchmarks and fuzzing. Nothing blocks: pauses are only recorded.
 //
