@@ -86,7 +86,7 @@ class WindowsBuild(unittest.TestCase):
         self.assertEqual(lines[2].decode(), "".join(CODES[c] for row in board for c in row))
 
         game.send(b"p")
-        self.assertEqual(game.wait(timeout=30), 0)
+        self.assertEqual(game.process.wait(timeout=30), 0)
 
 
 if __name__ == "__main__":
