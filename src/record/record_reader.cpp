@@ -1,0 +1,297 @@
+#include "record/record_reader.hpp"
+
+#include <array>
+#include <cerrno>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <sodium.h>
+
+namespace maze {
+
+namespace {
+
+constexpr std::string_view argon2id_prefix = "$argon2id$";
+
+RecordError fault(std::string what) {
+    return RecordError{std::move(what)};
+}
+
+// A cell as the messages name it, counting from 1.
+std::string at(int row, int column) {
+    return "row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1);
+}
+
+// Why name is not one the save dialogue stores; nullptr when it is.
+const char* name_fault(std::string_view name) {
+    static_assert(record_name_limit == 256, "the message below names the limit");
+    if (name.empty()) {
+        return "the name is empty";
+    }
+    if (name.find(' ') != std::string_view::npos) {
+        return "the name has a space; it must be one word";
+    }
+    if (name.size() > record_name_limit) {
+        return "the name is longer than 256 bytes";
+    }
+    for (std::size_t next = 0; next < name.size();) {
+        const auto lead = static_cast<unsigned char>(name[next]);
+        std::size_t length = 1;
+        char32_t code = lead;
+        char32_t least = 0;
+        if (lead >= 0x80) {
+            if (lead >= 0xC0 && lead < 0xE0) {
+                length = 2, code = lead & 0x1Fu, least = 0x80;
+            } else if (lead >= 0xE0 && lead < 0xF0) {
+                length = 3, code = lead & 0x0Fu, least = 0x800;
+            } else if (lead >= 0xF0 && lead < 0xF8) {
+                length = 4, code = lead & 0x07u, least = 0x10000;
+            } else {
+                return "the name is not UTF-8 text";
+            }
+            if (name.size() - next < length) {
+                return "the name is not UTF-8 text";
+            }
+            for (std::size_t i = 1; i < length; ++i) {
+                const auto byte = static_cast<unsigned char>(name[next + i]);
+                if ((byte & 0xC0u) != 0x80u) {
+                    return "the name is not UTF-8 text";
+                }
+                code = (code << 6) | (byte & 0x3Fu);
+            }
+            if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+                return "the name is not UTF-8 text";
+            }
+        }
+        // C0 (which holds the other blanks), DEL and C1.
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
+            return "the name has a control character";
+        }
+        next += length;
+    }
+    return nullptr;
+}
+
+// Whether digest is an Argon2id string whose parameters libsodium takes. The
+// digest goes to libsodium as a C string, so it must hold no NUL: a digest
+// is printable ASCII without blanks.
+bool argon2id_digest(const std::string& digest) {
+    if (digest.compare(0, argon2id_prefix.size(), argon2id_prefix) != 0) {
+        return false;
+    }
+    for (const char c : digest) {
+        if (c <= ' ' || c > '~') {
+            return false;
+        }
+    }
+    if (sodium_init() < 0) {  // after the first call, this only says it is ready
+        return false;
+    }
+    // -1 for a string it cannot decode; 0 or 1 whether or not its cost is the
+    // interactive one.
+    return crypto_pwhash_argon2id_str_needs_rehash(digest.c_str(), crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE,
+                                                   crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE) != -1;
+}
+
+bool is_code(char c) {
+    return c == WALL || c == OPEN || c == START || c == FINISH || c == PLAYER;
+}
+
+// Whether F can be reached from (row, column) walking as the game does:
+// one cell up, down, left or right at a time onto any cell but a wall.
+bool finish_reachable(const Board& board, int row, int column) {
+    std::array<std::array<bool, MAZE_SIZE>, MAZE_SIZE2> seen{};
+    std::vector<std::pair<int, int>> queue{{row, column}};
+    seen[row][column] = true;
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+        const auto [r, c] = queue[next];
+        if (board[r][c] == FINISH) {
+            return true;
+        }
+        constexpr std::array<std::pair<int, int>, 4> steps{{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
+        for (const auto& [dr, dc] : steps) {
+            const int tr = r + dr;
+            const int tc = c + dc;
+            if (tr >= 0 && tr < MAZE_SIZE2 && tc >= 0 && tc < MAZE_SIZE && !seen[tr][tc] && board[tr][tc] != WALL) {
+                seen[tr][tc] = true;
+                queue.emplace_back(tr, tc);
+            }
+        }
+    }
+    return false;
+}
+
+// Fills record's board and player from line 3.
+std::optional<RecordError> read_board(std::string_view cells, Record& record) {
+    constexpr std::size_t cell_count = static_cast<std::size_t>(MAZE_SIZE2) * MAZE_SIZE;
+    if (cells.size() != cell_count) {
+        return fault("line 3: the board has " + std::to_string(cells.size()) + " cells, not " +
+                     std::to_string(cell_count) + " (" + std::to_string(MAZE_SIZE2) + " rows of " +
+                     std::to_string(MAZE_SIZE) + ")");
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const int row = static_cast<int>(i) / MAZE_SIZE;
+        const int column = static_cast<int>(i) % MAZE_SIZE;
+        if (!is_code(cells[i])) {
+            return fault("line 3: the cell at " + at(row, column) + " is none of * + S F 0");
+        }
+        record.board[row][column] = cells[i];
+    }
+    const Board& board = record.board;
+    if (board[0][0] != START) {
+        return fault("line 3: the start S is not at " + at(0, 0));
+    }
+    if (board[MAZE_SIZE2 - 1][MAZE_SIZE - 1] != FINISH) {
+        return fault("line 3: the finish F is not at " + at(MAZE_SIZE2 - 1, MAZE_SIZE - 1));
+    }
+    record.on_start = true;
+    for (int row = 0; row < MAZE_SIZE2; ++row) {
+        for (int column = 0; column < MAZE_SIZE; ++column) {
+            const bool corner = (row == 0 && column == 0) || (row == MAZE_SIZE2 - 1 && column == MAZE_SIZE - 1);
+            switch (board[row][column]) {
+                case START:
+                    if (!corner) {
+                        return fault("line 3: a second start S at " + at(row, column));
+                    }
+                    break;
+                case FINISH:
+                    if (!corner) {
+                        return fault("line 3: a second finish F at " + at(row, column));
+                    }
+                    break;
+                case PLAYER:
+                    if (!record.on_start) {
+                        return fault("line 3: a second player 0 at " + at(row, column));
+                    }
+                    record.on_start = false;
+                    record.row = row;
+                    record.column = column;
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    if (!finish_reachable(board, record.row, record.column)) {
+        return fault("line 3: the finish cannot be reached from the player at " + at(record.row, record.column));
+    }
+    return std::nullopt;
+}
+
+// The system's reason as one line.
+std::string one_line(std::string reason) {
+    for (char& c : reason) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = ' ';
+        }
+    }
+    while (!reason.empty() && reason.back() == ' ') {
+        reason.pop_back();
+    }
+    return reason;
+}
+
+}  // namespace
+
+bool acceptable_name(std::string_view name) {
+    return name_fault(name) == nullptr;
+}
+
+RecordOrError parse_record(std::string_view text) {
+    if (text.empty()) {
+        return fault("is empty");
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) {
+            return fault("has a CR without LF after it; lines end in LF or CR LF");
+        }
+    }
+    // The lines without their ends; a last line without an end counts too.
+    std::vector<std::string_view> lines;
+    bool lf = false;
+    bool cr_lf = false;
+    bool last_ended = true;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            last_ended = false;
+            break;
+        }
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+            cr_lf = true;
+        } else {
+            lf = true;
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    if (lines.size() != 3) {
+        return fault("has " + std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines") +
+                     ", not 3 (the name, the password digest and the board)");
+    }
+    if (!last_ended) {
+        return fault("line 3 does not end in LF or CR LF");
+    }
+    if (lf && cr_lf) {
+        return fault("mixes LF and CR LF line ends");
+    }
+
+    Record record;
+    record.name = lines[0];
+    if (const char* why = name_fault(record.name)) {
+        return fault(std::string("line 1: ") + why);
+    }
+    record.digest = lines[1];
+    if (!argon2id_digest(record.digest)) {
+        return fault("line 2 is not an Argon2id password digest");
+    }
+    if (std::optional<RecordError> why = read_board(lines[2], record)) {
+        return std::move(*why);
+    }
+    return record;
+}
+
+RecordOrError read_record(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return fault("no such file");
+    }
+    if (error) {
+        return fault("cannot be read: " + one_line(error.message()));
+    }
+    if (status.type() == std::filesystem::file_type::directory) {
+        return fault("is a directory");
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        return fault("is not a regular file");  // a device or pipe might never end
+    }
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        const int why = errno;
+        return fault(why != 0 ? "cannot be read: " + one_line(std::generic_category().message(why))
+                              : std::string("cannot be read"));
+    }
+    // One byte more than a record may have tells a file that is too large.
+    std::string text(record_size_limit + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (file.bad()) {
+        return fault("cannot be read: the read failed");
+    }
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (text.size() > record_size_limit) {
+        return fault("is larger than " + std::to_string(record_size_limit) + " bytes: too large for a record");
+    }
+    return parse_record(text);
+}
+
+}  // namespace maze

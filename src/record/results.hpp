@@ -1,0 +1,140 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace maze {
+
+// One won game.
+struct Result {
+    std::uint32_t seed = 0;         // the maze
+    int moves = 0;                  // steps taken from where the game started
+    int shortest = 0;               // the fewest steps from there to the finish
+    int seconds = 0;                // from the first drawing of the maze to the win
+    std::chrono::sys_seconds when;  // the moment of the win, UTC
+    bool resumed = false;           // started from a saved board: kept, but never a best
+
+    friend bool operator==(const Result&, const Result&) = default;
+};
+
+// The results file's text, line by line (each line ends with a line feed;
+// CR LF is read too):
+//
+//   maze results 1
+//   20250314 212 198 95 2025-03-14T09:26:53Z fresh
+//
+// The first line names the format and its version. Each further line is one
+// win, in the order they were won: the seed, the moves, the shortest way,
+// the seconds, the moment in UTC (ISO 8601) and "fresh" or "resumed",
+// separated by single spaces. Numbers are decimal without sign or leading
+// zeros; moves and the shortest way run from 1 and seconds from 0, all below
+// 10^9, and the moves are never fewer than the shortest way. An empty file
+// holds no results.
+inline constexpr std::string_view results_header = "maze results 1";
+
+// How many of the latest wins the file keeps besides the best of each maze.
+inline constexpr std::size_t recent_results = 100;
+
+// A file larger than this is taken as damaged rather than read.
+inline constexpr std::size_t largest_results_file = 4 * 1024 * 1024;
+
+// What is wrong with result, in a few words (ranges as above), or nothing.
+std::optional<std::string> result_problem(const Result& result);
+
+// One line of the file, without its line feed. result must have no problem.
+std::string format_result(const Result& result);
+
+// The result on line (without its line end), or nothing unless the line is
+// exactly what format_result writes.
+std::optional<Result> parse_result(std::string_view line);
+
+// The whole file's text for these results, the header first.
+std::string format_results(std::span<const Result> results);
+
+struct ParsedResults {
+    std::vector<Result> results;  // every good result line, in file order
+    // What is wrong with the text, e.g. "line 3 is damaged"; nothing when it
+    // is all good. The results above are still those of the good lines, but
+    // none when the first line is not the header.
+    std::optional<std::string> problem;
+    // The first line names a later version of the format: the file belongs
+    // to a newer game and is left alone (no results are read from it).
+    bool newer = false;
+};
+
+// Reads the results file's text, strictly.
+ParsedResults parse_results(std::string_view text);
+
+// Whether a is a better win of the same maze than b: fewer moves, then fewer
+// seconds. Says nothing of resumed games, which are never a best.
+bool better_win(const Result& a, const Result& b);
+
+// The results the file keeps: the best of each maze (the first of equals;
+// resumed wins never) and the latest recent_results wins, in their order.
+std::vector<Result> kept_results(std::span<const Result> results);
+
+// The best result of each maze, best first: fewest moves above the shortest
+// way, then fewest seconds, then earliest, then lowest seed.
+std::vector<Result> best_results(std::span<const Result> results);
+
+// The table `maze --results` prints: a heading line and one line per result
+// with the columns seed, moves, shortest way, time (m:ss) and UTC date, in
+// the order given; with no results, one line saying so.
+std::string results_table(std::span<const Result> bests);
+
+// Looks up one environment variable: its value, or nothing when unset.
+using Environment = std::function<std::optional<std::filesystem::path>(const char* name)>;
+
+// The process's own environment (on Windows in UTF-16, so any folder name
+// comes through).
+Environment system_environment();
+
+// Where the results file lives, or one line saying why there is no place:
+// $XDG_STATE_HOME/maze/results, or $HOME/.local/state/maze/results when
+// XDG_STATE_HOME is unset, empty or not an absolute path (HOME must be
+// absolute too); on Windows %LOCALAPPDATA%\maze\results.
+std::variant<std::filesystem::path, std::string> results_path(const Environment& environment);
+
+// The results in file, for showing them (`maze --results`), read without
+// the lock: the file is only ever replaced whole. A missing or empty file has
+// none. An unreadable or damaged one gives what could be read of it, and the
+// problem is then one whole line naming the file ("<file>: line 3 is
+// damaged.").
+ParsedResults read_results(const std::filesystem::path& file);
+
+// What adding a win did.
+struct AddedResult {
+    bool recorded = false;  // the win is in the file
+    bool new_best = false;  // recorded and now the best of its maze (never for a resumed win)
+    // One line for the game to show when something was wrong, whether or
+    // not the win was recorded.
+    std::optional<std::string> problem;
+};
+
+// Adds win to the results file at file, never taking more than about
+// lock_wait plus the time to read and write the file itself.
+//
+// Makes the file's folder where missing (and its parents; each made readable
+// by the owner only). Then takes the lock on "results.lock" in that folder,
+// reads the file, adds the win, keeps what kept_results keeps and writes the
+// file anew through replace_file, so two games winning at once both land.
+// When the lock is not had within lock_wait, gives up with a message.
+//
+// A file that cannot be read or is damaged is moved aside, never
+// overwritten: renamed "results.damaged", or "results.damaged.1" up to
+// ".99" when that is taken, and the new file gets the good lines of the old
+// one (if its first line was right) and the win. A file written by a newer
+// version of the game is left alone and the win not recorded.
+AddedResult add_result(const std::filesystem::path& file, const Result& win,
+                       std::chrono::milliseconds lock_wait = std::chrono::seconds(2));
+
+}  // namespace maze
