@@ -42,8 +42,8 @@ class Game:
         self.pty.close()
 
     def send(self, *keys):
-        for key in keys:
-            self.pty.send(KEYS.get(key, key))
+        """Types keys in one write, as typed in one go (or pasted)."""
+        self.pty.send(b"".join(KEYS.get(key) or (key.encode() if isinstance(key, str) else key) for key in keys))
 
     def _read(self):
         """Takes what the game has written so far."""
