@@ -21,6 +21,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 #include "console/ansi.hpp"
 #include "console/keys.hpp"
 #include "console/renderer.hpp"
@@ -988,6 +992,36 @@ TEST(PosixTty, WindowSetUpSavesTheTitleOnceItIsPaintedAndThePopComesLast) {
     EXPECT_LT(painted, titled) << "the window is painted yellow before the title is saved";
     EXPECT_EQ(bytes.find("x", titled + push_and_title.size()), titled + push_and_title.size());
     EXPECT_TRUE(bytes.ends_with("\x1b[0m\x1b[23;0t")) << "colours, then the title, put back last";
+}
+
+}  // namespace
+}  // namespace maze
+
+namespace maze {
+namespace {
+
+// Once kept out of core dumps, the process is not dumpable (on Linux) and
+// its core size limit is zero, the hard one too.
+TEST(PosixTty, KeptOutOfCoreDumpsForGood) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit some{4096, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_CORE, &some);
+        keep_out_of_core_dumps();
+        rlimit now{};
+        ::getrlimit(RLIMIT_CORE, &now);
+#ifdef __linux__
+        const bool dumpable = ::prctl(PR_GET_DUMPABLE) != 0;
+#else
+        const bool dumpable = false;
+#endif
+        ::_exit(now.rlim_cur != 0 ? 1 : now.rlim_max != 0 ? 2 : dumpable ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << how_it_ended(status) << " (1: a core size allowed; 2: its limit left to raise; 3: dumpable)";
 }
 
 }  // namespace

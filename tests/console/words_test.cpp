@@ -39,6 +39,7 @@ TEST(LineEditor, KeysThatTypeNothingArePassedOverOnATerminal) {
     const std::vector<Case> cases{
         {"arrows", "a\x1b[Db\x1b[Cc\x1bOAd\n", "abcd", "a\x1b[Db\x1b[Cc\x1bOAd"},
         {"function keys with parameters", "x\x1b[15~y\x1b[1;5Pz\n", "xyz", "x\x1b[15~y\x1b[1;5Pz"},
+        {"the first and last final bytes", "x\x1b[2@y\x1b[3~z\n", "xyz", "x\x1b[2@y\x1b[3~z"},
         {"Alt with a letter", "a\x1bxb\n", "ab", "a\x1bxb"},
         {"Alt with a character outside ASCII",
          "a\x1b\xc3\xa9"
@@ -71,6 +72,10 @@ TEST(LineEditor, KeysThatTypeNothingArePassedOverOnATerminal) {
         EXPECT_EQ(on.text.view(), c.on_terminal);
         const TypedLine off = typed(c.bytes, LineKeys::none(), c.arrives_late);
         EXPECT_EQ(off.text.view(), c.off_terminal);
+        // A terminal with an editing key switched off (stty werase undef)
+        // is a terminal still.
+        const TypedLine without_werase = typed(c.bytes, LineKeys{0x7F, 0x15, -1, 0x04}, c.arrives_late);
+        EXPECT_EQ(without_werase.text.view(), c.on_terminal);
     }
 }
 
@@ -129,8 +134,10 @@ TEST(SecretText, HoldsUpToItsCapacityAndComparesWhole) {
     SecretText moved = std::move(text);
     EXPECT_EQ(moved.view(), "ab");
     EXPECT_TRUE(text.empty());  // NOLINT(bugprone-use-after-move): what a move leaves
+    const char* bytes = moved.view().data();
     moved.clear();
     EXPECT_TRUE(moved.empty());
+    EXPECT_EQ(std::string(bytes, 2), std::string(2, '\0')) << "cleared but not wiped";
     EXPECT_TRUE(moved.push_back('z')) << "room again after a clear";
 }
 

@@ -83,6 +83,9 @@ class CoreDumps(unittest.TestCase):
         self.assertEqual(modes & (termios.ICANON | termios.ECHO), termios.ICANON | termios.ECHO,
                          "line editing and echo back")
         self.assertEqual(files_holding(folder, PASSWORD), [], "files holding the password: %s" % os.listdir(folder))
+        # No core at all: guarded memory aside, the rest of a core could
+        # still hold what was typed.
+        self.assertEqual([name for name in os.listdir(folder) if name.startswith("core")], [], "a core was written")
 
 
 if __name__ == "__main__":

@@ -213,6 +213,10 @@ TEST_F(Saving, Dialogues) {
         {"keys that type nothing", "vb\x1b[Do\x1bOPb\x1b[15~\x1b\npw\npw\n", "", "bob", "pw", success, 0, 0},
         {"a name setting the title", "vbob\x1b]0;owned\x07\n|d", old_record, "", "", bad_name, 0, 1},
         {"a name with NUL", std::string("vbo\0b\n|d", 8), old_record, "", "", bad_name, 0, 1},
+        {"a name with a control character, passwords typed after it",
+         "vbo\x01"
+         "b\npw\npw\n|d",
+         old_record, "", "", bad_name, 0, 1},
         {"a name with a C1 control", "vbob\xc2\x85\n|d", old_record, "", "", bad_name, 0, 1},
         {"a name that is not UTF-8", "vbob\xff\n|d", old_record, "", "", bad_name, 0, 1},
         {"a name with an overlong slash", "vbob\xc0\xaf\n|d", old_record, "", "", bad_name, 0, 1},
@@ -224,7 +228,7 @@ TEST_F(Saving, Dialogues) {
         // Entries are stored whole or refused.
         {"the longest name and password", "v" + longest_name + "\n" + longest_password + "\n" + longest_password + "\n",
          "", longest_name, longest_password, success, 0, 0},
-        {"a name one byte too long", "v" + longest_name + "n\n|d", old_record, "", "", long_name, 0, 1},
+        {"a name one byte too long", "v" + longest_name + "n\npw\npw\n|d", old_record, "", "", long_name, 0, 1},
         {"a password one byte too long", "vbob\n" + longest_password + "p\n|d", old_record, "", "", long_password, 0,
          1},
         {"a long password on the name line", "vbob " + longest_password + "p\n|d", old_record, "", "", one_word_name, 0,
@@ -394,7 +398,7 @@ TEST_F(Saving, AnUnwritableRecordIsReportedAndPlayGoesOn) {
         }
 #endif
         c.prepare();
-        play("valice\npw-one\npw-one\n|d");
+        play("valice\npw-one\npw-one\np|d");  // the p typed during the save is dropped with it
         EXPECT_NE(console->log().find("Save failed! Could not write Record.txt: " + c.reason), std::string::npos)
             << console->log();
         EXPECT_EQ(console->log().find("Save successful!"), std::string::npos);
