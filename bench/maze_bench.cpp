@@ -44,9 +44,9 @@ maze::Board sample_board() {
 // A terminal that takes every write and counts its bytes.
 class CountingTty final : public maze::Tty {
 public:
-    bool write_all(std::string_view bytes) override {
+    std::error_code write_all(std::string_view bytes) override {
         written += bytes.size();
-        return true;
+        return {};
     }
     std::optional<unsigned char> read_byte() override { return std::nullopt; }
     bool input_within(std::chrono::milliseconds) override { return true; }
@@ -54,6 +54,7 @@ public:
     void sleep(std::chrono::milliseconds) override {}
     std::optional<maze::WindowSize> window_size() const override { return maze::WindowSize{120, 40}; }
     maze::LineKeys line_keys() const override { return {}; }
+    bool echo_off() const override { return true; }
     void set_title(std::string_view) override {}
     void discard_input() override {}
     void resume() const { notify(Event::resumed); }

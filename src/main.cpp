@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -105,10 +106,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "maze: %s\n", error.what());
         return 1;
     }
-    maze::TerminalConsole console(*tty, look);
-    // With a seed, every carving takes it in place of the calendar second.
-    maze::SeededRandom random =
-        options.seed ? maze::SeededRandom([seed = *options.seed] { return std::int64_t{seed}; }) : maze::SeededRandom();
-    maze::Game game(console, random);
-    return game.run();
+    int status = 0;
+    std::error_code write_error;
+    {
+        maze::TerminalConsole console(*tty, look);
+        // With a seed, every carving takes it in place of the calendar second.
+        maze::SeededRandom random = options.seed
+                                        ? maze::SeededRandom([seed = *options.seed] { return std::int64_t{seed}; })
+                                        : maze::SeededRandom();
+        maze::Game game(console, random);
+        status = game.run();
+        console.flush();
+        write_error = console.write_error();
+    }
+    tty.reset();  // the terminal as it was found, before anything is said on standard error
+    if (write_error) {
+        std::fprintf(stderr, "maze: could not write to the terminal: %s\n", write_error.message().c_str());
+        return status != 0 ? status : 1;
+    }
+    return status;
 }

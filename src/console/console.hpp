@@ -4,38 +4,16 @@
 #include <cstddef>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
-#include "console/secret.hpp"
+#include "console/entry.hpp"
+#include "console/window.hpp"
 
 namespace maze {
 
+// The colours of the game's text: green (paths, markers and text) or red
+// (walls).
 enum class Color { green, red };
-
-// Whether typed text shows on the screen while a word is entered.
-enum class Echo { shown, hidden };
-
-// How a word entry ended.
-enum class EntryEnd {
-    word,           // a word was typed
-    too_long,       // the word, or the line it was typed on, was longer than allowed
-    several_words,  // the line held more than one word: all of it is dropped
-    cancelled,      // given up with Ctrl-D on a terminal
-    input_ended,    // the input has ended
-};
-
-struct Entry {
-    EntryEnd end = EntryEnd::input_ended;
-    SecretText word;  // when end is word
-};
-
-// A window size in character cells.
-struct WindowSize {
-    int columns = 0;
-    int rows = 0;
-    bool operator==(const WindowSize&) const = default;
-};
 
 // Everything the game asks of the terminal. The game never touches a file
 // descriptor itself, so it runs just as well against an in-memory console.
@@ -51,26 +29,23 @@ public:
     virtual void set_color(Color color) = 0;
     // Writes text at the cursor.
     virtual void write(std::string_view text) = 0;
-    // Writes the full-block glyph, two columns wide.
-    virtual void block() = 0;
     // Ends the line.
     virtual void end_line() = 0;
-    // Brackets a whole-board drawing so that it reaches the screen at once.
+    // Brackets a drawing so that it reaches the screen at once.
     virtual void begin_frame() = 0;
     virtual void end_frame() = 0;
-    // Draws a board of cell codes in one frame after a clear: open cells
-    // green and walls red as blocks, and 'S', 'F', '0' in green followed by a
-    // space to fill their cell. A console may show it otherwise (in other
-    // colours, or compactly in a small window).
-    virtual void draw_board(std::span<const std::string_view> rows);
-    // Whether the whole board and the prompts below it can be shown in a
-    // window of this size.
-    virtual bool board_fits(WindowSize size) const;
+    // Draws a board of cell codes in one frame after a clear, leaving the
+    // cursor on the line after it and later text green.
+    virtual void draw_board(std::span<const std::string_view> rows) = 0;
+    // Whether the board and the prompts below it can be shown in a window of
+    // this size.
+    virtual bool board_fits(WindowSize size) const = 0;
     // Blocks for one key; nothing at end of input.
     virtual std::optional<int> read_key() = 0;
     // Blocks for one word of at most most_bytes bytes, typed as a line of its
     // own (blanks around it are dropped, blank lines passed over); or says
-    // why there is none. A line of several words is refused whole.
+    // why there is none. A line of several words is refused whole. A hidden
+    // word is never read where the terminal would show it.
     virtual Entry read_word(Echo echo, std::size_t most_bytes) = 0;
     // Drops the keys typed and not yet read, so that what was typed for a
     // dialogue that ended early never reaches the game or a later prompt.

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/screen.hpp"
+#include "console/utf8.hpp"
 
 namespace maze {
 

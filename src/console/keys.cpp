@@ -1,5 +1,7 @@
 #include "console/keys.hpp"
 
+#include "console/utf8.hpp"
+
 namespace maze {
 namespace {
 
@@ -20,25 +22,6 @@ int arrow_key(unsigned char final) {
 // and count as keys of their own.
 bool is_control(unsigned char byte) {
     return byte < 0x20 || byte == del;
-}
-
-bool is_continuation(unsigned char byte) {
-    return byte >= 0x80 && byte <= 0xbf;
-}
-
-// Continuation bytes a UTF-8 lead byte announces; 0 for a byte that cannot
-// lead a character.
-int continuations(unsigned char lead) {
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        return 1;
-    }
-    if (lead >= 0xe0 && lead <= 0xef) {
-        return 2;
-    }
-    if (lead >= 0xf0 && lead <= 0xf4) {
-        return 3;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -72,7 +55,7 @@ void KeyDecoder::feed_ground(unsigned char byte, std::deque<int>& keys) {
         state_ = State::escape;
     } else if (byte < 0x80) {
         keys.push_back(byte);
-    } else if (const int more = continuations(byte); more > 0) {
+    } else if (const int more = utf8_continuations(byte); more > 0) {
         remaining_ = more;
         state_ = State::utf8;
     } else {
@@ -81,7 +64,7 @@ void KeyDecoder::feed_ground(unsigned char byte, std::deque<int>& keys) {
 }
 
 void KeyDecoder::feed_utf8(unsigned char byte, std::deque<int>& keys) {
-    if (!is_continuation(byte)) {
+    if (!is_utf8_continuation(byte)) {
         return abort_then_ground(byte, keys);
     }
     if (--remaining_ == 0) {

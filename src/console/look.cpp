@@ -1,7 +1,5 @@
 #include "console/look.hpp"
 
-#include "maze/board.hpp"
-
 namespace maze {
 
 std::optional<Palette> palette_named(std::string_view name) {
@@ -31,31 +29,6 @@ Ink Look::ink_for(Color role) const {
             break;
     }
     return Ink::plain;
-}
-
-std::string_view Look::cell(Color role) const {
-    if (palette == Palette::mono && role == Color::green) {
-        return "  ";  // paths blank, walls solid: told apart by shape
-    }
-    return utf8 ? "\u2588\u2588" : "##";
-}
-
-Shade Look::compact_shade(char code) const {
-    const bool safe = palette == Palette::safe;
-    switch (code) {
-        case WALL:
-            return safe ? Shade::blue : Shade::red;
-        case OPEN:
-            return safe ? Shade::bright_yellow : Shade::green;
-        case START:
-            return Shade::cyan;
-        case FINISH:
-            return Shade::magenta;
-        case PLAYER:
-            return Shade::white;
-        default:
-            return Shade::black;
-    }
 }
 
 }  // namespace maze

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "console/screen.hpp"
+#include "console/window.hpp"
 
 namespace maze {
 
@@ -26,17 +26,9 @@ struct Look {
 
     // The colours the window is set up in.
     Ink window_ink() const;
-    // The colours of a cell of the board in this role (green: a path, a
-    // marker or text; red: a wall).
+    // The colours of text in this colour (green: a path, a marker or text;
+    // red: a wall).
     Ink ink_for(Color role) const;
-    // What a cell of the board in this role shows: two columns.
-    std::string_view cell(Color role) const;
-    // Whether the whole board can be drawn in half the rows, two board rows
-    // to a text row, told apart by colour: only with colours and UTF-8.
-    bool has_compact_board() const { return compact_in_small_windows && utf8 && palette != Palette::mono; }
-    // The colour of a board cell code (wall, path, S, F, the player) in the
-    // compact board, where each has a colour of its own.
-    Shade compact_shade(char code) const;
 };
 
 }  // namespace maze

@@ -1,111 +1,11 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
+#include "console/utf8.hpp"
+
 namespace maze {
-
-namespace {
-
-constexpr char32_t replacement = U'\uFFFD';  // shown for bytes that are not UTF-8
-
-// Decodes the UTF-8 character at text[at], advancing at past it; bytes that
-// do not form one give the replacement character, one byte at a time.
-char32_t next_char(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80) {
-        return lead;
-    }
-    int length = 0;
-    char32_t ch = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 1;
-        ch = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 2;
-        ch = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 3;
-        ch = lead & 0x07u;
-    } else {
-        return replacement;
-    }
-    if (at + static_cast<std::size_t>(length) > text.size()) {
-        at = text.size();
-        return replacement;
-    }
-    for (int i = 0; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        if ((byte & 0xC0u) != 0x80u) {
-            return replacement;  // a character cut short shows as one
-        }
-        ch = (ch << 6) | (byte & 0x3Fu);
-        ++at;
-    }
-    const bool overlong = (length == 2 && ch < 0x800) || (length == 3 && ch < 0x10000);
-    const bool surrogate = ch >= 0xD800 && ch <= 0xDFFF;
-    return overlong || surrogate || ch > 0x10FFFF ? replacement : ch;
-}
-
-struct Range {
-    char32_t first;
-    char32_t last;
-};
-
-// Characters that every terminal draws one column wide: Latin, Greek,
-// Cyrillic, common punctuation and currency, box drawing and blocks.
-constexpr std::array<Range, 11> narrow{{{0x20, 0x7E},
-                                        {0xA0, 0xAC},
-                                        {0xAE, 0x2FF},
-                                        {0x370, 0x482},
-                                        {0x48A, 0x52F},
-                                        {0x1E00, 0x1FFF},
-                                        {0x2010, 0x2027},
-                                        {0x2030, 0x205E},
-                                        {0x20A0, 0x20BF},
-                                        {0x2500, 0x259F},
-                                        {0xFFFD, 0xFFFD}}};
-// East Asian characters that every terminal draws two columns wide: kana,
-// ideographs, Hangul syllables, full-width forms.
-constexpr std::array<Range, 7> wide{{{0x3041, 0x3096},
-                                     {0x30A1, 0x30FA},
-                                     {0x3400, 0x4DBF},
-                                     {0x4E00, 0x9FFF},
-                                     {0xAC00, 0xD7A3},
-                                     {0xFF01, 0xFF60},
-                                     {0xFFE0, 0xFFE6}}};
-
-bool in(const auto& ranges, char32_t ch) {
-    return std::any_of(ranges.begin(), ranges.end(), [ch](Range r) { return ch >= r.first && ch <= r.last; });
-}
-
-}  // namespace
-
-void append_utf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-}
-
-int display_width(char32_t ch) {
-    if (in(narrow, ch)) {
-        return 1;
-    }
-    return in(wide, ch) ? 2 : 0;
-}
 
 Screen::Screen(WindowSize size, Ink ink)
     : size_{std::max(size.columns, 1), std::max(size.rows, 1)},
@@ -161,7 +61,7 @@ void Screen::move_to(int row, int column) {
 void Screen::write(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
-        const char32_t ch = next_char(text, at);
+        const char32_t ch = decode_utf8(text, at).value_or(replacement_character);
         if (ch == U'\n') {
             new_line();
         } else {
@@ -178,7 +78,7 @@ void Screen::write(char32_t ch) {
     // most symbols) would put every later cell of its row out of place.
     const int width = display_width(ch);
     if (width == 0) {
-        put(replacement, 1);
+        put(replacement_character, 1);
     } else {
         put(ch, width);
     }

@@ -6,30 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.hpp"
+#include "console/window.hpp"
 
 namespace maze {
-
-// The eight colours of a terminal's basic palette, a bright yellow, and the
-// terminal's own colour.
-enum class Shade : std::uint8_t { own, black, red, green, yellow, blue, magenta, cyan, white, bright_yellow };
-
-// The colours a cell is drawn in: a foreground and a background shade, packed
-// in one byte. The named ones are the terminal's own colours (before the
-// window is set up) and the game's classic inks on black.
-enum class Ink : std::uint8_t { plain = 0, yellow = 0x14, green = 0x13, red = 0x12 };
-
-constexpr Ink ink(Shade foreground, Shade background) {
-    return static_cast<Ink>(static_cast<unsigned>(foreground) | static_cast<unsigned>(background) << 4);
-}
-constexpr Shade foreground(Ink ink) {
-    return static_cast<Shade>(static_cast<unsigned>(ink) & 0x0F);
-}
-constexpr Shade background(Ink ink) {
-    return static_cast<Shade>(static_cast<unsigned>(ink) >> 4);
-}
-static_assert(ink(Shade::yellow, Shade::black) == Ink::yellow && ink(Shade::green, Shade::black) == Ink::green &&
-              ink(Shade::red, Shade::black) == Ink::red);
 
 // One character cell of the window.
 struct Cell {
@@ -151,13 +130,5 @@ private:
     Ink background_ = Ink::plain;  // the colours of the last erase
     long scrolls_ = 0;
 };
-
-// Appends the UTF-8 bytes of a character.
-void append_utf8(std::string& out, char32_t ch);
-
-// The columns a character takes on every terminal: 1, 2 (East Asian wide
-// characters), or 0 where terminals differ (emoji, combining marks, most
-// symbols); the model shows those as the replacement character.
-int display_width(char32_t ch);
 
 }  // namespace maze

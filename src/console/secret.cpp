@@ -7,10 +7,14 @@
 
 namespace maze {
 
-void wipe(std::string& text) {
-    sodium_memzero(text.data(), text.size());  // not optimised away
-    text.clear();
+namespace {
+
+// Overwrites bytes of a secret in a way the compiler does not optimise away.
+void wipe(char* bytes, std::size_t size) {
+    sodium_memzero(bytes, size);
 }
+
+}  // namespace
 
 SecretText::SecretText(std::size_t capacity) {
     // The guarded allocator needs the library set up; doing it twice is harmless.
@@ -71,12 +75,13 @@ bool SecretText::push_back(char byte) {
 }
 
 void SecretText::pop_back() {
-    data_[--size_] = '\0';
+    --size_;
+    wipe(data_ + size_, 1);
 }
 
 void SecretText::clear() {
     if (data_ != nullptr) {
-        sodium_memzero(data_, size_);
+        wipe(data_, size_);
     }
     size_ = 0;
 }

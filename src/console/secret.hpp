@@ -1,14 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace maze {
-
-// Overwrites the characters of text before it is dropped, so that a secret
-// does not linger in freed memory.
-void wipe(std::string& text);
 
 // Text that may be a secret (a typed line, a password), kept in guarded
 // memory: locked out of swap and core dumps where the platform allows,

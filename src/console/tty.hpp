@@ -5,9 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
-#include "console/console.hpp"
+#include "console/window.hpp"
 #include "console/words.hpp"
 
 namespace maze {
@@ -22,8 +23,8 @@ public:
 
     virtual ~Tty() = default;
 
-    // Writes all of bytes; false when the output is gone.
-    virtual bool write_all(std::string_view bytes) = 0;
+    // Writes all of bytes; the error that stopped them, if any.
+    virtual std::error_code write_all(std::string_view bytes) = 0;
     // Blocks for one byte; nothing at end of input or on a read error, and
     // for good after that.
     virtual std::optional<unsigned char> read_byte() = 0;
@@ -40,6 +41,9 @@ public:
     // The keys that edit a typed line here; none when the input is not a
     // terminal. Lines are typed in raw mode, as keys are, and edited above.
     virtual LineKeys line_keys() const = 0;
+    // Whether what is typed stays off the screen unless the game echoes it:
+    // the terminal's own echo is off, or the input is no terminal.
+    virtual bool echo_off() const = 0;
     // Titles the window; the title it had is put back at the end.
     virtual void set_title(std::string_view title) = 0;
     // Drops every key typed on the terminal and not yet read. Input that is

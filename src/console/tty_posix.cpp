@@ -267,6 +267,7 @@ PosixTty::PosixTty(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
 }
 
 void PosixTty::take_modes() {
+    echo_off_ = !restore_state.have_modes;
     if (!restore_state.have_modes) {
         return;
     }
@@ -278,8 +279,12 @@ void PosixTty::take_modes() {
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
-    // TCSANOW, not TCSAFLUSH: keys typed ahead are never discarded.
-    ::tcsetattr(in_fd_, TCSANOW, &modes);
+    // TCSANOW, not TCSAFLUSH: keys typed ahead are never discarded. The
+    // call succeeds when any of the changes was made, so the modes are read
+    // back: only with echo and line editing off is a hidden entry read.
+    termios taken{};
+    echo_off_ = ::tcsetattr(in_fd_, TCSANOW, &modes) == 0 && ::tcgetattr(in_fd_, &taken) == 0 &&
+                (taken.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0;
 }
 
 LineKeys PosixTty::line_keys() const {
@@ -302,8 +307,11 @@ void PosixTty::discard_input() {
     }
 }
 
-bool PosixTty::write_all(std::string_view bytes) {
-    return write_fully(out_fd_, bytes.data(), bytes.size());
+std::error_code PosixTty::write_all(std::string_view bytes) {
+    if (!write_fully(out_fd_, bytes.data(), bytes.size())) {
+        return {errno, std::generic_category()};
+    }
+    return {};
 }
 
 PosixTty::Woken PosixTty::wait(bool for_input, const timespec* timeout) {
@@ -453,7 +461,7 @@ std::optional<WindowSize> PosixTty::window_size() const {
 void PosixTty::set_title(std::string_view title) {
     // The title found is pushed once, to be popped when the terminal is put
     // back (at the end, or when stopped).
-    if (restore_state.title_saved == 0 && write_all(ansi::push_title)) {
+    if (restore_state.title_saved == 0 && !write_all(ansi::push_title)) {
         restore_state.title_saved = 1;
     }
     std::string bytes(ansi::set_title_start);

@@ -40,13 +40,14 @@ public:
     PosixTty(const PosixTty&) = delete;
     PosixTty& operator=(const PosixTty&) = delete;
 
-    bool write_all(std::string_view bytes) override;
+    std::error_code write_all(std::string_view bytes) override;
     std::optional<unsigned char> read_byte() override;
     bool input_within(std::chrono::milliseconds timeout) override;
     bool wait_for_input_or_resize() override;
     void sleep(std::chrono::milliseconds duration) override;
     std::optional<WindowSize> window_size() const override;
     LineKeys line_keys() const override;
+    bool echo_off() const override { return echo_off_; }
     void set_title(std::string_view title) override;
     void discard_input() override;
 
@@ -68,6 +69,7 @@ private:
     int in_fd_;
     int out_fd_;
     bool input_ended_ = false;
+    bool echo_off_ = true;                               // the modes were taken, or there are none to take
     std::chrono::steady_clock::duration stopped_for_{};  // in total, while suspended
 };
 

@@ -153,7 +153,7 @@ WindowsTty::WindowsTty() : in_(GetStdHandle(STD_INPUT_HANDLE)), out_(GetStdHandl
         const DWORD raw = (in_mode | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT) &
                           ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
                                               ENABLE_VIRTUAL_TERMINAL_INPUT);
-        SetConsoleMode(in_, raw);
+        echo_off_ = SetConsoleMode(in_, raw) != 0;
     }
 }
 
@@ -165,8 +165,11 @@ WindowsTty::~WindowsTty() {
     }
 }
 
-bool WindowsTty::write_all(std::string_view bytes) {
-    return write_fully(out_, out_console_, bytes);
+std::error_code WindowsTty::write_all(std::string_view bytes) {
+    if (!write_fully(out_, out_console_, bytes)) {
+        return {static_cast<int>(GetLastError()), std::system_category()};
+    }
+    return {};
 }
 
 bool WindowsTty::take_events() {

@@ -37,13 +37,14 @@ public:
     WindowsTty(const WindowsTty&) = delete;
     WindowsTty& operator=(const WindowsTty&) = delete;
 
-    bool write_all(std::string_view bytes) override;
+    std::error_code write_all(std::string_view bytes) override;
     std::optional<unsigned char> read_byte() override;
     bool input_within(std::chrono::milliseconds timeout) override;
     bool wait_for_input_or_resize() override;
     void sleep(std::chrono::milliseconds duration) override;
     std::optional<WindowSize> window_size() const override;
     LineKeys line_keys() const override;
+    bool echo_off() const override { return echo_off_; }
     void set_title(std::string_view title) override;
     void discard_input() override;
 
@@ -63,6 +64,7 @@ private:
     bool in_console_ = false;
     bool out_console_ = false;
     bool input_ended_ = false;
+    bool echo_off_ = true;               // the console's echo was turned off, or the input is no console
     std::deque<unsigned char> pending_;  // bytes of keys pressed, not yet read
     ConsoleInputTranslator translator_;
 };

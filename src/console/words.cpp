@@ -1,5 +1,7 @@
 #include "console/words.hpp"
 
+#include "console/utf8.hpp"
+
 namespace maze {
 
 namespace {
@@ -10,10 +12,6 @@ constexpr unsigned char esc = 0x1B;
 // is never a blank.
 bool is_space(char byte) {
     return byte == ' ' || (byte >= '\t' && byte <= '\r');
-}
-
-bool is_continuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
 }
 
 bool is_control(unsigned char byte) {
@@ -86,7 +84,7 @@ bool LineEditor::passed_over(unsigned char byte) {
             return true;
         case Sequence::character:
             // The rest of a character typed with Alt.
-            if (is_continuation(byte)) {
+            if (is_utf8_continuation(byte)) {
                 return true;
             }
             sequence_ = Sequence::none;
@@ -97,7 +95,7 @@ bool LineEditor::passed_over(unsigned char byte) {
 
 void LineEditor::erase_character() {
     // A UTF-8 character goes whole: its continuation bytes, then its first.
-    while (!text_.empty() && is_continuation(static_cast<unsigned char>(text_.back()))) {
+    while (!text_.empty() && is_utf8_continuation(static_cast<unsigned char>(text_.back()))) {
         text_.pop_back();
     }
     if (!text_.empty()) {

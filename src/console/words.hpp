@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/console.hpp"
+#include "console/entry.hpp"
 #include "console/secret.hpp"
 
 namespace maze {

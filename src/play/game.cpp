@@ -4,6 +4,8 @@
 #include <chrono>
 #include <string>
 
+#include "console/board/board_view.hpp"
+
 namespace maze {
 
 using std::chrono::milliseconds;
@@ -37,8 +39,9 @@ void Game::check_window() {
             return;
         }
         console_.clear();
-        console_.write("Please enlarge the window to " + std::to_string(needed_columns) + " x " +
-                       std::to_string(needed_rows) + " (it is " + std::to_string(size->columns) + " x " +
+        const WindowSize needed = window_for_play(Layout::whole);
+        console_.write("Please enlarge the window to " + std::to_string(needed.columns) + " x " +
+                       std::to_string(needed.rows) + " (it is " + std::to_string(size->columns) + " x " +
                        std::to_string(size->rows) + ") or press a key to go on.");
         if (console_.wait_for_key_or_resize()) {
             return;

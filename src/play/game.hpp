@@ -6,7 +6,7 @@
 #include "console/console.hpp"
 #include "maze/maze.hpp"
 #include "maze/random.hpp"
-#include "record/save.hpp"
+#include "play/save.hpp"
 
 namespace maze {
 
@@ -42,9 +42,6 @@ public:
     int y = 0;      // player column
     int input = 0;  // last key read
 
-    static constexpr int needed_columns = 2 * MAZE_SIZE;  // cells are two columns wide
-    static constexpr int needed_rows = MAZE_SIZE2 + 2;    // the board, a prompt and an answer
-
 private:
     enum class Step { blocked, moved, finished };
 
@@ -60,8 +57,7 @@ private:
     Random& random_;
 };
 
-// Draws rows of cell codes: open cells green and walls red as two-column
-// blocks, and 'S', 'F', '0' in green followed by a space to fill their cell.
+// Draws rows of cell codes as the console shows a board.
 void draw_rows(Console& console, std::span<const std::string_view> rows);
 
 }  // namespace maze

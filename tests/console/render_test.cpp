@@ -10,19 +10,25 @@
 #include <vector>
 
 #include "console/ansi.hpp"
+#include "console/board/board_view.hpp"
 #include "console/keys.hpp"
 #include "console/look.hpp"
 #include "console/terminal_console.hpp"
 #include "console/words.hpp"
 #include "play/game.hpp"
+#include "play/save.hpp"
 #include "record/password.hpp"
-#include "record/save.hpp"
+#include "support/boards.hpp"
 #include "support/fake_tty.hpp"
+#include "support/memory_console.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/vterm_screen.hpp"
 
 namespace maze {
 namespace {
+
+using testing::open_field;
+using testing::pillars;
 
 // The judge: every operation's plain bytes go straight into a window of its
 // own, and every drawing is painted whole, as before there was a renderer.
@@ -50,10 +56,12 @@ public:
         }
     }
     void write(std::string_view text) override { out(text); }
-    void block() override { out("\u2588\u2588"); }
     void end_line() override { out("\n"); }
     void begin_frame() override { out("\x1b[?2026h"); }
     void end_frame() override { out("\x1b[?2026l"); }
+    // The whole board, written out after a clear.
+    void draw_board(std::span<const std::string_view> rows) override { write_whole_board(*this, rows); }
+    bool board_fits(WindowSize size) const override { return BoardView().fits(size); }
 
     std::optional<int> read_key() override {
         return keys_.next([this] { return next_byte(); });
@@ -118,35 +126,6 @@ private:
 
 // What a shell left on the window before the game started.
 constexpr std::string_view shell_prompt = "$ maze\n";
-
-// Pillars of wall at every odd row and column, on open ground: most moves go
-// through and redraw, and both inks are drawn. The finish is moved off the
-// last cell so that a drawing ends in the walls' red, not in the markers'
-// green.
-Board pillars() {
-    Board board;
-    for (int row = 0; row < MAZE_SIZE2; ++row) {
-        for (int column = 0; column < MAZE_SIZE; ++column) {
-            board[row][column] = row % 2 == 1 && column % 2 == 1 ? WALL : OPEN;
-        }
-    }
-    board[0][0] = START;
-    board[MAZE_SIZE2 - 1][MAZE_SIZE - 2] = FINISH;
-    board[MAZE_SIZE2 - 1][MAZE_SIZE - 1] = WALL;
-    return board;
-}
-
-// No walls, and the finish in the last cell as on a generated board: every
-// move goes through, and a drawing ends in green, the markers' ink.
-Board open_field() {
-    Board board;
-    for (auto& row : board) {
-        row.fill(OPEN);
-    }
-    board[0][0] = START;
-    board[MAZE_SIZE2 - 1][MAZE_SIZE - 1] = FINISH;
-    return board;
-}
 
 std::string random_keys(std::string_view alphabet, int count, std::uint32_t seed) {
     std::mt19937 generator(seed);

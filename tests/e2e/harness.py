@@ -1,25 +1,29 @@
-"""Drives the real maze binary in a tmux pseudo-terminal.
+"""Runs the real maze binary inside a shell on a pseudo-terminal (ptygame).
 
-Each game runs in its own tmux server (a private socket), inside a shell
-that records the terminal modes before and after the game and its exit
-status, so the tests can compare them.
+Each game runs inside a shell that records the terminal modes before and
+after the game and its exit status, so the tests can compare them. The
+window is read as a capture: its rows as text, or with the colours of the
+text as SGR sequences; keys are sent as bytes or by name (Enter, C-c...).
 """
 
 import os
 import re
 import shlex
-import subprocess
 import tempfile
 import time
 
+from ptygame import PtyGame
+
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
+KEYS = {"Enter": b"\r", "C-c": b"\x03", "C-d": b"\x04", "C-z": b"\x1a"}
+# The window's title: set (OSC 0 or 2, ended by BEL or ST), saved and restored.
+TITLE = re.compile(rb"\x1b\]([02]);([^\x07\x1b]*)(?:\x07|\x1b\\)|\x1b\[(22|23);[02]t")
 
 
 class Game:
     def __init__(self, binary, columns=120, rows=40, job_control=False):
         self.dir = tempfile.mkdtemp(prefix="maze-e2e-")
-        self.socket = "maze-e2e-%d-%d" % (os.getpid(), id(self))
-        game = shlex.quote(binary)
+        game = shlex.quote(os.path.abspath(binary))
         if job_control:
             # Ctrl-Z hands the terminal back to the shell, which records the
             # modes, says so, and resumes the game with fg after a line.
@@ -31,28 +35,53 @@ class Game:
             "%s; echo $? > status; stty -g > after; exec sleep 600"
             % game
         )
-        self._tmux("new-session", "-d", "-x", str(columns), "-y", str(rows),
-                   "-c", self.dir, "bash", "--norc", "--noprofile", "-c", script)
-
-    def _tmux(self, *args):
-        # The game and tmux in a UTF-8 locale, whatever the caller's is.
-        return subprocess.run(["tmux", "-u", "-L", self.socket, *args], check=True,
-                              capture_output=True, text=True, env=dict(os.environ, LC_ALL="C.UTF-8")).stdout
+        self.pty = PtyGame(None, columns, rows, cwd=self.dir,
+                           command=["bash", "--norc", "--noprofile", "-c", script])
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+        self.pty.close()
 
     def send(self, *keys):
-        self._tmux("send-keys", "-t", "0", *keys)
+        """Types keys in one write, as typed in one go (or pasted)."""
+        self.pty.send(b"".join(KEYS.get(key) or (key.encode() if isinstance(key, str) else key) for key in keys))
+
+    def _read(self):
+        """Takes what the game has written so far."""
+        try:
+            while self.pty.read_some(0)[0]:
+                pass
+        except EOFError:
+            pass
 
     def screen(self, colours=False):
-        args = ["capture-pane", "-p", "-t", "0"]
-        if colours:
-            args.append("-e")
-        return self._tmux(*args)
+        self._read()
+        vt = self.pty.vterm
+        if not colours:
+            return "\n".join(vt.text(row) for row in range(vt.rows)) + "\n"
+        lines = []
+        for row in range(vt.rows):
+            line = ""
+            colour = "default"
+            for column in range(len(vt.text(row))):
+                ch, fg, _ = vt.cell(row, column)
+                if fg != colour:
+                    line += "\x1b[%sm" % sgr_foreground(fg)
+                    colour = fg
+                line += ch
+            lines.append(line)
+        return "\n".join(lines) + "\n"
 
     def title(self):
-        return self._tmux("display", "-p", "-t", "0", "#{pane_title}").strip()
+        self._read()
+        title, saved = "", []
+        for match in TITLE.finditer(bytes(self.pty.output)):
+            if match.group(2) is not None:
+                title = match.group(2).decode()
+            elif match.group(3) == b"22":
+                saved.append(title)
+            elif saved:
+                title = saved.pop()
+        return title
 
     def wait_for(self, predicate, what, timeout=15.0):
         """Polls the screen until predicate(screen) holds."""
@@ -63,7 +92,10 @@ class Game:
                 return screen
             if time.monotonic() > deadline:
                 raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, screen))
-            time.sleep(0.05)
+            try:
+                self.pty.read_some(0.05)
+            except EOFError:
+                time.sleep(0.05)
 
     def wait_for_text(self, text, timeout=15.0):
         return self.wait_for(lambda s: text in s, repr(text), timeout)
@@ -75,12 +107,24 @@ class Game:
         while not read(path).endswith("\n"):
             if time.monotonic() > deadline:
                 raise AssertionError("the game did not end; screen:\n" + self.screen())
-            time.sleep(0.05)
+            try:
+                self.pty.read_some(0.05)
+            except EOFError:
+                time.sleep(0.05)
         return int(self.file("status")), self.file("before"), self.file("after")
 
     def file(self, name):
         """What the shell wrote to a file of the game's directory."""
         return read(os.path.join(self.dir, name)).strip()
+
+
+def sgr_foreground(fg):
+    """The SGR parameters that select a foreground as vterm.VTerm.cell gives it."""
+    if fg == "default":
+        return "39"
+    if isinstance(fg, int):
+        return str(30 + fg) if fg < 8 else str(90 + fg - 8) if fg < 16 else "38;5;%d" % fg
+    return "38;2;%d;%d;%d" % (int(fg[1:3], 16), int(fg[3:5], 16), int(fg[5:7], 16))
 
 
 def read(path):

@@ -1,10 +1,14 @@
-"""Drives the real maze binary on a pseudo-terminal of our own, byte by byte.
+"""Drives a program on a pseudo-terminal of our own, byte by byte: the game
+itself, a shell that runs it, or the Windows build under wine.
 
-Unlike the tmux harness this sees every byte the game writes, with the time
-it arrived, and sets the window size itself (TIOCSWINSZ), so the game gets
-SIGWINCH as it would from a terminal emulator. Everything read is also fed to
-a terminal emulator of the window's size (vterm.VTerm), so tests can judge
-what the window shows.
+This sees every byte the game writes, with the time it arrived, and sets the
+window size itself (TIOCSWINSZ), so the game gets SIGWINCH as it would from a
+terminal emulator. Everything read is also fed to a terminal emulator of the
+window's size (vterm.VTerm), so tests can judge what the window shows. Under
+wine, keys typed on the pseudo-terminal become console key events, but wine's
+console does not interpret escape sequences: there the game's output is
+read from a pipe instead (output="pipe"), and what wine writes on the
+pseudo-terminal is passed over.
 """
 
 import ctypes
@@ -13,6 +17,7 @@ import os
 import pty
 import select
 import struct
+import subprocess
 import termios
 import time
 
@@ -20,24 +25,29 @@ from vterm import VTerm
 
 
 class PtyGame:
-    def __init__(self, binary, columns=120, rows=40, cwd=None, arguments=(), env=None, preexec=None):
-        """preexec, when given, runs in the child just before the game
-        starts (to set its resource limits, say)."""
-        binary = os.path.abspath(binary)
-        pid, fd = pty.fork()
-        if pid == 0:  # the child: the pseudo-terminal is its controlling terminal
-            try:
-                set_size(0, columns, rows)
-                if cwd:
-                    os.chdir(cwd)
-                if preexec:
-                    preexec()
-                # A UTF-8 locale unless the test says otherwise.
-                os.execve(binary, [binary, *arguments], dict(os.environ, LC_ALL="C.UTF-8") if env is None else env)
-            finally:
-                os._exit(127)
-        self.pid = pid
-        self.fd = fd
+    def __init__(self, binary, columns=120, rows=40, cwd=None, arguments=(), env=None, preexec=None, command=None,
+                 output="terminal"):
+        """command, when given, is run in place of binary with arguments;
+        preexec, when given, runs in the child just before it starts (to set
+        its resource limits, say)."""
+        command = command or [os.path.abspath(binary), *arguments]
+        self.fd, terminal = pty.openpty()
+        set_size(terminal, columns, rows)
+
+        def take_terminal():
+            # The pseudo-terminal becomes the controlling terminal of a new session.
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            if preexec:
+                preexec()
+
+        # A UTF-8 locale unless the test says otherwise.
+        self.process = subprocess.Popen(
+            command, stdin=terminal, stdout=subprocess.PIPE if output == "pipe" else terminal, stderr=terminal,
+            cwd=cwd, env=dict(os.environ, LC_ALL="C.UTF-8") if env is None else env, start_new_session=True,
+            preexec_fn=take_terminal)
+        os.close(terminal)
+        self.pid = self.process.pid
+        self.pipe = self.process.stdout.fileno() if output == "pipe" else None
         self.output = bytearray()
         self.status = None
         self.vterm = VTerm(columns, rows)
@@ -45,10 +55,12 @@ class PtyGame:
     def close(self):
         if self.status is None:
             try:
-                os.kill(self.pid, 9)
+                self.process.kill()
             except ProcessLookupError:
                 pass
             self.wait(timeout=5)
+        if self.process.stdout:
+            self.process.stdout.close()
         os.close(self.fd)
         self.vterm.close()
 
@@ -82,11 +94,17 @@ class PtyGame:
 
     def read_some(self, timeout):
         """Reads what is there within timeout; returns (bytes, arrival time)."""
-        ready, _, _ = select.select([self.fd], [], [], timeout)
-        if not ready:
+        source = self.fd if self.pipe is None else self.pipe
+        ready, _, _ = select.select([self.fd] if self.pipe is None else [self.pipe, self.fd], [], [], timeout)
+        if self.pipe is not None and self.fd in ready:
+            try:
+                os.read(self.fd, 65536)  # what wine's console writes: not the game's drawing
+            except OSError:
+                pass
+        if source not in ready:
             return b"", None
         try:
-            chunk = os.read(self.fd, 65536)
+            chunk = os.read(source, 65536)
         except OSError:  # EIO: the game has closed the terminal
             chunk = b""
         now = time.perf_counter()
@@ -143,9 +161,8 @@ class PtyGame:
         the exit status (negative: ended by that signal)."""
         deadline = time.monotonic() + timeout
         while self.status is None:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid == self.pid:
-                self.status = os.waitstatus_to_exitcode(status)
+            self.status = self.process.poll()
+            if self.status is not None:
                 break
             if time.monotonic() > deadline:
                 raise AssertionError("the game did not end")

@@ -1,9 +1,13 @@
-"""Quitting at once and interrupting leave the terminal as it was found."""
+"""Quitting at once and interrupting leave the terminal as it was found;
+output the terminal did not take is told once the game is over."""
 
+import os
 import sys
+import tempfile
 import unittest
 
 from harness import Game
+from ptygame import PtyGame
 
 BINARY = sys.argv.pop(1) if len(sys.argv) > 1 else "maze"
 
@@ -32,6 +36,22 @@ class LeavingTheGame(unittest.TestCase):
         self.assertEqual(status, 128 + 2)
         self.assertEqual(before, after)
         self.assertEqual(game.title(), "before the game")
+
+    def test_output_that_cannot_be_written_is_told_at_the_end(self):
+        folder = tempfile.mkdtemp(prefix="maze-e2e-")
+        errors = os.path.join(folder, "stderr")
+
+        def full_output():
+            # Keys come from the terminal; what is drawn goes nowhere.
+            os.dup2(os.open("/dev/full", os.O_WRONLY), 1)
+            os.dup2(os.open(errors, os.O_WRONLY | os.O_CREAT, 0o600), 2)
+
+        game = PtyGame(BINARY, 120, 40, cwd=folder, preexec=full_output)
+        self.addCleanup(game.close)
+        game.send("p")  # kept until the first key read, after the rules
+        self.assertEqual(game.wait(timeout=20), 1)
+        with open(errors) as told:
+            self.assertEqual(told.read(), "maze: could not write to the terminal: No space left on device\n")
 
 
 if __name__ == "__main__":

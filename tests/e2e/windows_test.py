@@ -12,20 +12,14 @@ which is what a Windows console in virtual-terminal mode would show.
 
 import ctypes
 import ctypes.util
-import fcntl
 import os
-import pty
-import select
 import shutil
-import struct
-import subprocess
 import sys
 import tempfile
-import termios
-import time
 import unittest
 
-from vterm import VTerm, player, whole_board
+from ptygame import PtyGame
+from vterm import player, whole_board
 
 EXE = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "maze.exe"
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -42,86 +36,38 @@ def digest_matches(digest, password):
     return sodium.crypto_pwhash_str_verify(digest, password, len(password)) == 0
 
 
-class WineGame:
-    def __init__(self, columns, rows, cwd):
-        self.master, slave = pty.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-        env = dict(os.environ, WINEPREFIX=PREFIX, WINEARCH="win64", WINEDEBUG="-all",
-                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
-
-        def own_terminal():
-            os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-        self.process = subprocess.Popen(["wine", EXE], stdin=slave, stdout=subprocess.PIPE, stderr=slave,
-                                        env=env, cwd=cwd, preexec_fn=own_terminal)
-        os.close(slave)
-        self.vterm = VTerm(columns, rows)
-        self.output = bytearray()
-
-    def close(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        self.process.stdout.close()
-        os.close(self.master)
-        self.vterm.close()
-
-    def send(self, data):
-        os.write(self.master, data)
-
-    def wait_for(self, predicate, what, timeout=30.0):
-        deadline = time.monotonic() + timeout
-        while True:
-            result = predicate(self.vterm)
-            if result:
-                return result
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise AssertionError("timed out waiting for %s; the window shows:\n%s" % (what, self.vterm.screen()))
-            ready, _, _ = select.select([self.process.stdout, self.master], [], [], left)
-            if self.master in ready:
-                try:
-                    os.read(self.master, 65536)  # what wine's console writes: not the game's drawing
-                except OSError:
-                    pass
-            if self.process.stdout in ready:
-                chunk = os.read(self.process.stdout.fileno(), 65536)
-                if not chunk:
-                    raise AssertionError("the game ended before %s; the window shows:\n%s"
-                                         % (what, self.vterm.screen()))
-                self.output += chunk
-                self.vterm.feed(chunk)
-
-    def wait_for_text(self, text, timeout=30.0):
-        return self.wait_for(lambda vt: any(text in vt.text(row) for row in range(vt.rows)), repr(text), timeout)
+def wine_game(columns, rows, cwd):
+    """maze.exe under wine on a pseudo-terminal, its output from a pipe."""
+    env = dict(os.environ, WINEPREFIX=PREFIX, WINEARCH="win64", WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    return PtyGame(None, columns, rows, cwd=cwd, env=env, command=["wine", EXE], output="pipe")
 
 
 class WindowsBuild(unittest.TestCase):
     def test_rules_board_step_save_and_quit(self):
         directory = tempfile.mkdtemp(prefix="maze-wine-")
         self.addCleanup(shutil.rmtree, directory, True)
-        game = WineGame(120, 40, directory)
+        game = wine_game(120, 40, directory)
         self.addCleanup(game.close)
 
         game.wait_for_text("   Game Rules", timeout=60)
-        board = game.wait_for(whole_board, "the board")
+        board = game.wait_for(whole_board, "the board", timeout=30)
         self.assertEqual(board[0][0], "S")
 
         # One step onto whichever neighbour of S is open.
         key, cell = (b"d", (0, 1)) if board[0][1] == "green" else (b"s", (1, 0))
         self.assertEqual(board[cell[0]][cell[1]], "green")
         game.send(key)
-        board = game.wait_for(lambda vt: (b := whole_board(vt)) and player(b) == [cell] and b, "the step")
+        board = game.wait_for(lambda vt: (b := whole_board(vt)) and player(b) == [cell] and b, "the step", timeout=30)
 
         game.send(b"v")
-        game.wait_for_text("Please enter your username:")
+        game.wait_for_text("Please enter your username:", timeout=30)
         game.send(b"tester\r")
-        game.wait_for_text("Please enter your password:")
+        game.wait_for_text("Please enter your password:", timeout=30)
         game.send(PASSWORD + b"\r")
-        game.wait_for_text("Please enter your password again:")
+        game.wait_for_text("Please enter your password again:", timeout=30)
         game.send(PASSWORD + b"\r")
         game.wait_for_text("Save successful!", timeout=60)
         self.assertIn("Please enter your username: tester", game.vterm.screen())

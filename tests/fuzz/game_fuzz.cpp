@@ -15,10 +15,10 @@
 
 #include <unistd.h>
 
-#include "console/memory_console.hpp"
 #include "play/game.hpp"
+#include "play/save.hpp"
 #include "record/password.hpp"
-#include "record/save.hpp"
+#include "support/memory_console.hpp"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include "console/ansi.hpp"
 #include "console/look.hpp"
-#include "console/memory_console.hpp"
 #include "console/terminal_console.hpp"
 #include "play/game.hpp"
 #include "play/options.hpp"
 #include "support/fake_tty.hpp"
+#include "support/memory_console.hpp"
 
 namespace maze {
 namespace {

@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_console.hpp"
 #include "play/game.hpp"
+#include "support/boards.hpp"
+#include "support/memory_console.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace maze {
 namespace {
+
+using testing::corridor;
 
 using std::chrono::milliseconds;
 
@@ -22,22 +25,6 @@ const std::string win_box =
     "#                   #\n"
     "#####################\n";
 const std::string count_down = "     3\n<pause 1000>     2\n<pause 1000>     1\n<pause 1000>";
-
-// A board whose only passage runs along the top row and down the last
-// column: 'S' at (0, 0), 'F' at (24, 49), walls everywhere else.
-Board corridor() {
-    Board board;
-    for (auto& row : board) {
-        row.fill(WALL);
-    }
-    board[0].fill(OPEN);
-    for (auto& row : board) {
-        row[49] = OPEN;
-    }
-    board[0][0] = START;
-    board[24][49] = FINISH;
-    return board;
-}
 
 std::string repeat(char key, int times) {
     return std::string(static_cast<std::size_t>(times), key);

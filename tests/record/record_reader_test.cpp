@@ -17,11 +17,11 @@
 #include <unistd.h>
 #endif
 
-#include "console/memory_console.hpp"
 #include "maze/maze.hpp"
 #include "play/game.hpp"
 #include "record/password.hpp"
 #include "record/record_file.hpp"
+#include "support/memory_console.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace maze {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "console/ansi.hpp"
 #include "console/tty.hpp"
@@ -38,7 +39,14 @@ class FakeTty final : public Tty {
 public:
     explicit FakeTty(WindowSize size) : size_(size), screen_(size) {}
 
-    bool write_all(std::string_view bytes) override {
+    std::error_code write_all(std::string_view bytes) override {
+        const bool fail = failing_.front();
+        if (failing_.size() > 1) {
+            failing_.pop_front();
+        }
+        if (fail) {
+            return failing_error_;
+        }
         log_ += bytes;
         last_write_ = bytes;
         ++writes_;
@@ -48,7 +56,7 @@ public:
             most_writes_between_waits_ = std::max(most_writes_between_waits_, ++writes_since_wait_);
         }
         screen_.feed(bytes);
-        return true;
+        return {};
     }
 
     std::optional<unsigned char> read_byte() override {
@@ -87,6 +95,15 @@ public:
     std::optional<WindowSize> window_size() const override { return size_; }
 
     LineKeys line_keys() const override { return {}; }
+    bool echo_off() const override { return echo_off_; }
+    // Whether the terminal's own echo is off (the start).
+    void set_echo_off(bool off) { echo_off_ = off; }
+    // Which of the next writes fail with error (true), and which go through;
+    // the last of them holds for every write after.
+    void fail_writes(std::deque<bool> failing, std::error_code error) {
+        failing_ = std::move(failing);
+        failing_error_ = error;
+    }
     // As a terminal is titled: the title found is pushed first, once.
     void set_title(std::string_view title) override {
         if (titles_saved_++ == 0) {
@@ -177,6 +194,9 @@ private:
     int writes_since_wait_ = 0;
     int most_writes_between_waits_ = 0;
     int titles_saved_ = 0;
+    bool echo_off_ = true;
+    std::deque<bool> failing_{false};
+    std::error_code failing_error_;
 };
 
 }  // namespace maze::testing

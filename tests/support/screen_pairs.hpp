@@ -19,9 +19,11 @@
 #include <string_view>
 #include <vector>
 
+#include "console/board/board_view.hpp"
 #include "console/look.hpp"
 #include "console/renderer.hpp"
 #include "console/screen.hpp"
+#include "console/utf8.hpp"
 #include "maze/board.hpp"
 #include "support/vterm_screen.hpp"
 
@@ -136,9 +138,10 @@ inline void draw_board(Screen& screen, const BoardDrawing& board) {
     if (board.compact) {
         for (std::size_t row = 0; row < board.cells.size(); row += 2) {
             for (std::size_t column = 0; column < board.cells[row].size(); ++column) {
-                const Shade upper = look.compact_shade(board.cells[row][column]);
-                const Shade lower =
-                    row + 1 < board.cells.size() ? look.compact_shade(board.cells[row + 1][column]) : Shade::black;
+                const Shade upper = BoardView(look).compact_shade(board.cells[row][column]);
+                const Shade lower = row + 1 < board.cells.size()
+                                        ? BoardView(look).compact_shade(board.cells[row + 1][column])
+                                        : Shade::black;
                 screen.set_pen(ink(upper, lower));
                 screen.write(U'\u2580');
             }
@@ -147,7 +150,7 @@ inline void draw_board(Screen& screen, const BoardDrawing& board) {
         for (const auto& [code, meaning] :
              {std::pair{WALL, " wall  "}, std::pair{OPEN, " path  "}, std::pair{START, " start  "},
               std::pair{FINISH, " finish  "}, std::pair{PLAYER, " you"}}) {
-            screen.set_pen(ink(look.compact_shade(code), Shade::black));
+            screen.set_pen(ink(BoardView(look).compact_shade(code), Shade::black));
             screen.write(U'\u2588');
             screen.set_pen(look.ink_for(Color::green));
             screen.write(meaning);
@@ -160,7 +163,7 @@ inline void draw_board(Screen& screen, const BoardDrawing& board) {
             if (cell == WALL || cell == OPEN) {
                 const Color role = cell == WALL ? Color::red : Color::green;
                 screen.set_pen(look.ink_for(role));
-                screen.write(look.cell(role));
+                screen.write(BoardView(look).block(role));
             } else {
                 screen.set_pen(look.ink_for(Color::green));
                 const std::array<char, 2> marker{cell, ' '};
@@ -732,8 +735,8 @@ inline Ink any_ink(Choices& c, const Look& look) {
             return look.ink_for(c.percent(50) ? Color::green : Color::red);
         case 4: {  // a compact cell or a legend sample
             constexpr std::array<char, 5> codes{WALL, OPEN, START, FINISH, PLAYER};
-            const Shade upper = look.compact_shade(one_of(c, codes));
-            const Shade lower = c.percent(30) ? Shade::black : look.compact_shade(one_of(c, codes));
+            const Shade upper = BoardView(look).compact_shade(one_of(c, codes));
+            const Shade lower = c.percent(30) ? Shade::black : BoardView(look).compact_shade(one_of(c, codes));
             return ink(upper, lower);
         }
         default:
@@ -863,7 +866,7 @@ struct Making {
             auto made = std::make_shared<BoardDrawing>();
             made->look = look;
             const bool small = size.columns < 2 * MAZE_SIZE || size.rows < MAZE_SIZE2 + 1;
-            made->compact = look.has_compact_board() && (small ? c.percent(85) : c.percent(10));
+            made->compact = BoardView(look).has_compact() && (small ? c.percent(85) : c.percent(10));
             made->cells = any_board(c);
             drawing = made;
         }

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <deque>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.hpp"
@@ -10,6 +12,11 @@
 #include "console/words.hpp"
 
 namespace maze {
+
+// Writes a board whole through a console's text calls, in one frame after a
+// clear: in the game's colours, a marker as its letter and a space, a path or
+// wall as a block ("██"), a line end after each row.
+void write_whole_board(Console& console, std::span<const std::string_view> rows);
 
 // A console that plays scripted input and records what the game does, for
 // tests, benchmarks and fuzzing. Nothing blocks: pauses are only recorded.
@@ -35,10 +42,14 @@ public:
     void set_up_window() override;
     void set_color(Color color) override;
     void write(std::string_view text) override;
-    void block() override;
     void end_line() override;
     void begin_frame() override;
     void end_frame() override;
+    // The board whole in the game's colours: a marker as its letter and a
+    // space, a path or wall as a block, a line end after each row.
+    void draw_board(std::span<const std::string_view> rows) override;
+    // Room for the whole board and the prompts under it.
+    bool board_fits(WindowSize size) const override;
     std::optional<int> read_key() override;
     Entry read_word(Echo echo, std::size_t most_bytes) override;
     // Drops the input up to where add_keys_later put more.
@@ -63,6 +74,9 @@ public:
     // or LineKeys::none() for input that is not a terminal, where every byte
     // but a line end is text.
     void set_line_keys(LineKeys keys) { line_keys_ = keys; }
+    // Whether the terminal's own echo is off (the start): when it is not, a
+    // hidden word is never read.
+    void set_echo_off(bool off) { echo_off_ = off; }
     // Ends the input now, as Ctrl-D or a closed pipe would.
     void end_input() { keys_.clear(); }
 
@@ -101,6 +115,7 @@ private:
     int frames_ = 0;
     bool in_frame_ = false;
     bool forget_ = false;
+    bool echo_off_ = true;
 };
 
 }  // namespace maze

@@ -1,6 +1,9 @@
-#include "console/memory_console.hpp"
+#include "support/memory_console.hpp"
 
+#include <array>
 #include <stdexcept>
+
+#include "console/board/board_view.hpp"
 
 namespace maze {
 
@@ -57,8 +60,28 @@ void MemoryConsole::write(std::string_view text) {
     log_ += text;
 }
 
-void MemoryConsole::block() {
-    log_ += "██";
+void write_whole_board(Console& console, std::span<const std::string_view> rows) {
+    console.begin_frame();
+    console.clear();
+    for (const std::string_view row : rows) {
+        for (const char code : row) {
+            if (const std::optional<RoleCell> cell = role_cell(code)) {
+                console.set_color(cell->role);
+                const std::array<char, 2> marker{cell->marker, ' '};
+                console.write(cell->marker != '\0' ? std::string_view(marker.data(), marker.size()) : "██");
+            }
+        }
+        console.end_line();
+    }
+    console.end_frame();
+}
+
+void MemoryConsole::draw_board(std::span<const std::string_view> rows) {
+    write_whole_board(*this, rows);
+}
+
+bool MemoryConsole::board_fits(WindowSize size) const {
+    return BoardView().fits(size);
 }
 
 void MemoryConsole::end_line() {
@@ -138,6 +161,9 @@ TypedLine MemoryConsole::type_line(Echo echo) {
 }
 
 Entry MemoryConsole::read_word(Echo echo, std::size_t most_bytes) {
+    if (echo == Echo::hidden && !echo_off_) {
+        return {EntryEnd::cannot_hide, {}};
+    }
     log_ += echo == Echo::shown ? "<word>" : "<hidden word>";
     if (echo == Echo::hidden) {
         hidden_reads_.push_back(log_.size());

@@ -21,8 +21,9 @@ inline constexpr std::size_t password_limit = 1024;
 // record file. Holds the entries of the latest save. Each entry is one word
 // on a line of its own: an entry that cannot be stored whole and as typed
 // (several words, too long, a name with control characters) refuses the
-// save, and Ctrl-D at a prompt gives it up; either way, whatever was typed
-// meanwhile is dropped.
+// save, and Ctrl-D at a prompt gives it up; so does a terminal that would
+// show the password as it is typed. Either way, whatever was typed meanwhile
+// is dropped.
 struct Recorder {
     std::filesystem::path file = "Record.txt";
     std::string name;

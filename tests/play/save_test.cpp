@@ -13,15 +13,20 @@
 #include <unistd.h>
 #endif
 
-#include "console/memory_console.hpp"
+#include "console/terminal_console.hpp"
 #include "play/game.hpp"
+#include "play/save.hpp"
 #include "record/password.hpp"
 #include "record/record_file.hpp"
-#include "record/save.hpp"
+#include "support/boards.hpp"
+#include "support/fake_tty.hpp"
+#include "support/memory_console.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace maze {
 namespace {
+
+using testing::top_passage;
 
 using testing::read_file;
 using testing::read_text;
@@ -29,18 +34,6 @@ using testing::ScratchDir;
 
 const std::string success = "Save successful!\n";
 const std::string mismatch = "Save failed! Passwords do not match.\n";
-
-// A board with a passage along the top row; the rest is walls.
-Board top_passage() {
-    Board board;
-    for (auto& row : board) {
-        row.fill(WALL);
-    }
-    board[0].fill(OPEN);
-    board[0][0] = START;
-    board[24][49] = FINISH;
-    return board;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -417,6 +410,58 @@ TEST_F(Saving, AnUnwritableRecordIsReportedAndPlayGoesOn) {
         EXPECT_EQ(left, std::vector<std::string>(std::filesystem::exists(record_path()) ? 1 : 0, "Record.txt"))
             << "no temporary file is left";
         std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(record_path());
+    }
+}
+
+// Where the terminal's own echo could not be turned off (its modes were not
+// taken), a hidden entry would show as it is typed: the save is refused at
+// the first password, before a byte of it is read, and nothing is written.
+// A name is asked and checked as ever.
+TEST_F(Saving, AHiddenEntryIsNeverReadWhereTheTerminalEchoes) {
+    struct Case {
+        const char* name;
+        bool echo_off;
+        std::string name_line;
+        bool password_read;  // the input after the name was reached
+        bool saved;
+        std::string said;  // the line the save ends with
+    };
+    const std::vector<Case> cases{
+        {"echo off: the password is read hidden", true, "alice\n", true, true, "Save successful!"},
+        {"echo on: refused at the password, nothing of it read", false, "alice\n", false, false,
+         "Save failed! The terminal would show the password as it is typed."},
+        {"echo on: a bad name is refused first, as ever", false, "al ice\n", false, false,
+         "Save failed! The name must be one word, without spaces."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeTty tty({100, 30});
+        tty.set_echo_off(c.echo_off);
+        TerminalConsole terminal(tty);
+        bool password_read = false;
+        tty.add_input(c.name_line);
+        tty.add_to_input([&password_read] { password_read = true; });
+        tty.add_input("pw-one\npw-one\n");
+        Recorder recorder;
+        recorder.file = record_path();
+        recorder.cost = cost;
+        recorder.save(terminal, top_passage());
+        terminal.flush();
+
+        EXPECT_EQ(password_read, c.password_read);
+        EXPECT_EQ(std::filesystem::exists(record_path()), c.saved);
+        const testing::TermSnapshot screen = tty.screen().snapshot();
+        std::string shown;
+        for (int row = 0; row < screen.size.rows; ++row) {
+            std::string text;
+            for (int column = 0; column < screen.size.columns; ++column) {
+                testing::append_cell_text(text, screen.at(row, column).ch);
+            }
+            shown += text.substr(0, text.find_last_not_of(' ') + 1) + "\n";
+        }
+        EXPECT_NE(shown.find(c.said + "\n"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("pw-one"), std::string::npos) << "a password shown";
         std::filesystem::remove_all(record_path());
     }
 }

@@ -1,61 +1,15 @@
-#include "record/save.hpp"
+#include "play/save.hpp"
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "console/utf8.hpp"
 #include "record/password.hpp"
 #include "record/record_file.hpp"
 
 namespace maze {
-
-namespace {
-
-// Whether text is UTF-8 without control characters (C0, DEL, C1), so that
-// showing the record never moves a cursor, retitles a window or garbles.
-bool printable_utf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        if (lead < 0x80) {
-            if (lead < 0x20 || lead == 0x7F) {
-                return false;
-            }
-            ++at;
-            continue;
-        }
-        int length = 0;
-        char32_t code = 0;
-        char32_t least = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2, code = lead & 0x1F, least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, code = lead & 0x0F, least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, code = lead & 0x07, least = 0x10000;
-        } else {
-            return false;
-        }
-        if (text.size() - at < static_cast<std::size_t>(length)) {
-            return false;
-        }
-        for (int i = 1; i < length; ++i) {
-            const auto byte = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
-            if ((byte & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (byte & 0x3F);
-        }
-        // Overlong forms, surrogates, beyond Unicode, and the C1 controls.
-        if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF || code <= 0x9F) {
-            return false;
-        }
-        at += static_cast<std::size_t>(length);
-    }
-    return true;
-}
-
-}  // namespace
 
 bool Recorder::ask(Console& console, const char* prompt, SecretText& entry, Echo echo) {
     console.write(prompt);
@@ -77,6 +31,9 @@ bool Recorder::ask(Console& console, const char* prompt, SecretText& entry, Echo
             return false;
         case EntryEnd::cancelled:
             refuse(console, "Save cancelled.");
+            return false;
+        case EntryEnd::cannot_hide:
+            refuse(console, "Save failed! The terminal would show the password as it is typed.");
             return false;
         case EntryEnd::input_ended:
             // The game ends at its next key read.

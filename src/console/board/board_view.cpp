@@ -1,0 +1,149 @@
+#include "console/board/board_view.hpp"
+
+#include <array>
+#include <utility>
+
+#include "maze/board.hpp"
+
+namespace maze {
+
+namespace {
+
+constexpr char32_t upper_half = U'\u2580';  // two board cells in one text cell
+constexpr char32_t full_block = U'\u2588';  // a colour sample in the legend
+
+}  // namespace
+
+WindowSize least_window(Layout layout) {
+    switch (layout) {
+        case Layout::whole:
+            return {2 * MAZE_SIZE, MAZE_SIZE2 + 1};
+        case Layout::compact:
+            break;
+    }
+    return {MAZE_SIZE, (MAZE_SIZE2 + 1) / 2 + 1};
+}
+
+WindowSize window_for_play(Layout layout) {
+    WindowSize window = least_window(layout);
+    if (layout == Layout::whole) {
+        ++window.rows;  // the prompt's answer
+    }
+    return window;
+}
+
+std::optional<RoleCell> role_cell(char code) {
+    switch (code) {
+        case PLAYER:
+        case START:
+        case FINISH:
+            return RoleCell{Color::green, code};
+        case OPEN:
+            return RoleCell{Color::green, '\0'};
+        case WALL:
+            return RoleCell{Color::red, '\0'};
+        default:
+            return std::nullopt;
+    }
+}
+
+bool BoardView::has_compact() const {
+    return look_.compact_in_small_windows && look_.utf8 && look_.palette != Palette::mono;
+}
+
+Layout BoardView::layout_for(WindowSize window) const {
+    if (has_compact() && !holds(window, least_window(Layout::whole)) && holds(window, least_window(Layout::compact))) {
+        return Layout::compact;
+    }
+    return Layout::whole;
+}
+
+bool BoardView::fits(WindowSize window) const {
+    return holds(window, window_for_play(layout_for(window)));
+}
+
+std::string_view BoardView::block(Color role) const {
+    if (look_.palette == Palette::mono && role == Color::green) {
+        return "  ";  // paths blank, walls solid: told apart by shape
+    }
+    return look_.utf8 ? "\u2588\u2588" : "##";
+}
+
+Shade BoardView::compact_shade(char code) const {
+    const bool safe = look_.palette == Palette::safe;
+    switch (code) {
+        case WALL:
+            return safe ? Shade::blue : Shade::red;
+        case OPEN:
+            return safe ? Shade::bright_yellow : Shade::green;
+        case START:
+            return Shade::cyan;
+        case FINISH:
+            return Shade::magenta;
+        case PLAYER:
+            return Shade::white;
+        default:
+            return Shade::black;
+    }
+}
+
+void BoardView::draw(Screen& screen, std::span<const std::string_view> rows) const {
+    if (layout_for(screen.size()) == Layout::compact) {
+        draw_compact(screen, rows);
+    } else {
+        draw_whole(screen, rows);
+    }
+}
+
+void BoardView::draw_whole(Screen& screen, std::span<const std::string_view> rows) const {
+    for (const std::string_view row : rows) {
+        for (const char code : row) {
+            const std::optional<RoleCell> cell = role_cell(code);
+            if (!cell) {
+                continue;
+            }
+            screen.set_pen(look_.ink_for(cell->role));
+            if (cell->marker != '\0') {
+                const std::array<char, 2> marker{cell->marker, ' '};
+                screen.write(std::string_view(marker.data(), marker.size()));
+            } else {
+                screen.write(block(cell->role));
+            }
+        }
+        screen.new_line();
+    }
+}
+
+void BoardView::draw_compact(Screen& screen, std::span<const std::string_view> rows) const {
+    for (std::size_t row = 0; row < rows.size(); row += 2) {
+        for (std::size_t column = 0; column < rows[row].size(); ++column) {
+            const Shade upper = compact_shade(rows[row][column]);
+            const Shade lower = row + 1 < rows.size() ? compact_shade(rows[row + 1][column]) : Shade::black;
+            screen.set_pen(ink(upper, lower));
+            screen.write(upper_half);
+        }
+        screen.new_line();
+    }
+    // The legend: each colour's sample, then what it stands for.
+    const Ink text = look_.ink_for(Color::green);
+    for (const auto& [code, meaning] :
+         {std::pair{WALL, " wall  "}, std::pair{OPEN, " path  "}, std::pair{START, " start  "},
+          std::pair{FINISH, " finish  "}, std::pair{PLAYER, " you"}}) {
+        screen.set_pen(ink(compact_shade(code), Shade::black));
+        screen.write(full_block);
+        screen.set_pen(text);
+        screen.write(meaning);
+    }
+    screen.new_line();
+}
+
+BoardToDraw BoardView::drawing(std::span<const std::string_view> rows) const {
+    return {*this, std::vector<std::string>(rows.begin(), rows.end())};
+}
+
+void BoardToDraw::operator()(Screen& screen) const {
+    const std::vector<std::string_view> views(rows.begin(), rows.end());
+    view.draw(screen, views);
+}
+
+}  // namespace maze
