@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace maze {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/ansi.hpp"
-#include "console/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace maze {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace maze {
 

@@ -1,6 +1,6 @@
 #include "console/words.hpp"
 
-#include "console/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace maze {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
-#include "console/utf8.hpp"
 #include "record/password.hpp"
 #include "record/record_file.hpp"
+#include "text/utf8.hpp"
 
 namespace maze {
 

@@ -12,6 +12,8 @@
 
 #include <sodium.h>
 
+#include "text/utf8.hpp"
+
 namespace maze {
 
 namespace {
@@ -39,40 +41,15 @@ const char* name_fault(std::string_view name) {
     if (name.size() > record_name_limit) {
         return "the name is longer than 256 bytes";
     }
-    for (std::size_t next = 0; next < name.size();) {
-        const auto lead = static_cast<unsigned char>(name[next]);
-        std::size_t length = 1;
-        char32_t code = lead;
-        char32_t least = 0;
-        if (lead >= 0x80) {
-            if (lead >= 0xC0 && lead < 0xE0) {
-                length = 2, code = lead & 0x1Fu, least = 0x80;
-            } else if (lead >= 0xE0 && lead < 0xF0) {
-                length = 3, code = lead & 0x0Fu, least = 0x800;
-            } else if (lead >= 0xF0 && lead < 0xF8) {
-                length = 4, code = lead & 0x07u, least = 0x10000;
-            } else {
-                return "the name is not UTF-8 text";
-            }
-            if (name.size() - next < length) {
-                return "the name is not UTF-8 text";
-            }
-            for (std::size_t i = 1; i < length; ++i) {
-                const auto byte = static_cast<unsigned char>(name[next + i]);
-                if ((byte & 0xC0u) != 0x80u) {
-                    return "the name is not UTF-8 text";
-                }
-                code = (code << 6) | (byte & 0x3Fu);
-            }
-            if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
-                return "the name is not UTF-8 text";
-            }
+    for (std::size_t at = 0; at < name.size();) {
+        const std::optional<char32_t> code = decode_utf8(name, at);
+        if (!code) {
+            return "the name is not UTF-8 text";
         }
         // C0 (which holds the other blanks), DEL and C1.
-        if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
+        if (*code < 0x20 || (*code >= 0x7F && *code <= 0x9F)) {
             return "the name has a control character";
         }
-        next += length;
     }
     return nullptr;
 }

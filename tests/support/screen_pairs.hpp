@@ -23,9 +23,9 @@
 #include "console/look.hpp"
 #include "console/renderer.hpp"
 #include "console/screen.hpp"
-#include "console/utf8.hpp"
 #include "maze/board.hpp"
 #include "support/vterm_screen.hpp"
+#include "text/utf8.hpp"
 
 namespace maze::testing {
 

@@ -11,7 +11,7 @@
 
 #include "console/console.hpp"
 #include "console/screen.hpp"
-#include "console/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace maze::testing {
 
