@@ -455,6 +455,26 @@ std::size_t occurrences(std::string_view text, std::string_view part) {
     return found;
 }
 
+// Where the terminal takes no UTF-8, a name typed in other scripts is
+// echoed in ASCII (each byte outside it a ?), as everything else the game
+// sends, yet kept as typed.
+TEST(RenderedConsole, AnAsciiTerminalEchoesATypedNameInAscii) {
+    testing::FakeTty tty({80, 24});
+    Look look;
+    look.utf8 = false;
+    TerminalConsole console(tty, look);
+    console.clear();
+    console.write("Please enter your username: ");
+    tty.add_input("b\xc3\xa9\n");
+    const Entry entry = console.read_word(Echo::shown, 256);
+    EXPECT_EQ(entry.word, "b\xc3\xa9");
+    console.flush();
+    EXPECT_EQ(rows_text(tty.screen().snapshot(), 0, 1), "Please enter your username: b??" + std::string(49, ' '));
+    for (const char byte : tty.log()) {
+        ASSERT_LT(static_cast<unsigned char>(byte), 0x80) << "a byte outside ASCII was sent";
+    }
+}
+
 // Keys that type no character show nothing while a name is typed, and a
 // dialogue that ends early drops what was typed meanwhile, keys decoded
 // ahead included; what is typed later still counts.

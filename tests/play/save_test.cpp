@@ -321,6 +321,8 @@ TEST_F(Saving, TheNameCheckOnAndOffATerminal) {
         {"a continuation byte too many", "bob\xc3\xa9\xa9", refused, refused},
         {"DEL overlong in 2 bytes", "bob\xc1\xbf", refused, refused},
         {"'/' overlong in 3 bytes", "bob\xe0\x80\xaf", refused, refused},
+        {"U+07FF overlong in 3 bytes", "bob\xe0\x9f\xbf", refused, refused},
+        {"U+FFFF overlong in 4 bytes", "bob\xf0\x8f\xbf\xbf", refused, refused},
         {"U+0800, the least in 3 bytes", "bob\xe0\xa0\x80", saved("bob\xe0\xa0\x80"), saved("bob\xe0\xa0\x80")},
         {"'/' overlong in 4 bytes", "bob\xf0\x80\x80\xaf", refused, refused},
         {"U+10000, the least in 4 bytes", "bob\xf0\x90\x80\x80", saved("bob\xf0\x90\x80\x80"),

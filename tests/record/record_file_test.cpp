@@ -375,5 +375,26 @@ TEST(ReplaceFile, RemovesOnlyStaleUnlockedLeftoversOfSavesToTheSameFile) {
     }
 }
 
+// A new file the disk could not take for sure is never put in the old
+// record's place: the save fails with the disk's error and leaves the old
+// record as it was.
+TEST(ReplaceFile, AFailedFlushOfTheNewFileKeepsTheOldRecord) {
+    for (const WayOfSaving& way : ways_of_saving) {
+        SCOPED_TRACE(way.name);
+        ScratchDir dir;
+        const std::filesystem::path record = dir / "Record.txt";
+        write_file(record, old_record);
+        FileCalls calls;
+        calls.fsync = [](int) {
+            errno = EIO;
+            return -1;
+        };
+        EXPECT_EQ(replace_file(record, new_record, way.temporary, calls),
+                  std::error_code(EIO, std::generic_category()));
+        EXPECT_EQ(read_file(record), old_record);
+        EXPECT_EQ(names_in(dir.path()), only_the_record);
+    }
+}
+
 }  // namespace
 }  // namespace maze

@@ -435,6 +435,8 @@ TEST(AcceptableName, TakesExactlyWhatTheSaveDialogueStores) {
         {"a lone continuation byte", "bob\x80", false},
         {"0xFF", "bob\xff", false},
         {"an overlong '/'", "bob\xe0\x80\xaf", false},
+        {"U+07FF overlong in 3 bytes", "bob\xe0\x9f\xbf", false},
+        {"U+FFFF overlong in 4 bytes", "bob\xf0\x8f\xbf\xbf", false},
         {"U+D800, a surrogate", "bob\xed\xa0\x80", false},
         {"U+10FFFF, the last of Unicode", "bob\xf4\x8f\xbf\xbf", true},
         {"U+110000, beyond Unicode", "bob\xf4\x90\x80\x80", false},
