@@ -5,8 +5,6 @@
 
 namespace maze {
 
-namespace {
-
 void echo_into(Screen& screen, std::string_view line) {
     std::size_t from = 0;
     for (std::size_t at = 0; at <= line.size(); ++at) {
@@ -27,8 +25,6 @@ void echo_into(Screen& screen, std::string_view line) {
         }
     }
 }
-
-}  // namespace
 
 void Page::clear(Drawing drawing) {
     screen_.home();

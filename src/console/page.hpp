@@ -12,6 +12,10 @@
 
 namespace maze {
 
+// Writes a typed line as a terminal echoes it: a tab moves to the next tab
+// stop, another control character shows as ^ and a letter.
+void echo_into(Screen& screen, std::string_view line);
+
 // The window as drawn since it was last cleared: its model (a Screen), and
 // what drew it, so that a window of another size is drawn again the same
 // way: the drawing that followed the clear (a board lays itself out for the

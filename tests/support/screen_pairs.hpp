@@ -21,6 +21,7 @@
 
 #include "console/board/board_view.hpp"
 #include "console/look.hpp"
+#include "console/page.hpp"
 #include "console/renderer.hpp"
 #include "console/screen.hpp"
 #include "maze/board.hpp"
@@ -105,29 +106,6 @@ struct Recipe {
     bool line_feeds_to_crlf = true;  // the tty's output processing (ONLCR)
 };
 
-// Writes a typed line as the console echoes it: a tab moves to the next tab
-// stop, another control character shows as ^ and a letter.
-inline void echo_line(Screen& screen, std::string_view line) {
-    std::size_t from = 0;
-    for (std::size_t at = 0; at <= line.size(); ++at) {
-        const auto b = at < line.size() ? static_cast<unsigned char>(line[at]) : '\0';
-        if (at < line.size() && b >= 0x20 && b != 0x7F) {
-            continue;
-        }
-        screen.write(line.substr(from, at - from));  // the text between, its characters whole
-        from = at + 1;
-        if (at == line.size()) {
-            break;
-        }
-        if (b == '\t') {
-            screen.tab();
-        } else {
-            screen.write(U'^');
-            screen.write(static_cast<char32_t>(b ^ 0x40));
-        }
-    }
-}
-
 // As TerminalConsole draws a board: after a clear, two columns a cell in
 // the look's inks, a row of text per board row; or compactly, upper half
 // blocks with one board row in each colour, and the legend under them.
@@ -183,7 +161,7 @@ inline void apply(Screen& screen, const Step& step) {
             screen.write(step.text);
             break;
         case Step::Kind::echo:
-            echo_line(screen, step.text);
+            echo_into(screen, step.text);
             break;
         case Step::Kind::line_end:
             screen.new_line();
