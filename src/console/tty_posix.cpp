@@ -251,13 +251,13 @@ std::vector<int> ending_signals() {
     return signals;
 }
 
-PosixTty::PosixTty(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+PosixTty::PosixTty(int in_fd, int out_fd, ModeCalls calls) : in_fd_(in_fd), out_fd_(out_fd), calls_(calls) {
     if (restore_state.pending != 0) {
         throw std::logic_error("only one terminal at a time");
     }
     restore_state.in_fd = in_fd;
     restore_state.out_fd = out_fd;
-    restore_state.have_modes = ::tcgetattr(in_fd, &restore_state.modes) == 0;
+    restore_state.have_modes = calls_.get(in_fd, &restore_state.modes) == 0;
     restore_state.title_saved = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     restore_state.pending = 1;
@@ -283,7 +283,7 @@ void PosixTty::take_modes() {
     // call succeeds when any of the changes was made, so the modes are read
     // back: only with echo and line editing off is a hidden entry read.
     termios taken{};
-    echo_off_ = ::tcsetattr(in_fd_, TCSANOW, &modes) == 0 && ::tcgetattr(in_fd_, &taken) == 0 &&
+    echo_off_ = calls_.set(in_fd_, TCSANOW, &modes) == 0 && calls_.get(in_fd_, &taken) == 0 &&
                 (taken.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0;
 }
 
@@ -384,7 +384,7 @@ void PosixTty::suspend() {
 
     // The modes found now are the ones to leave behind: the user may have
     // changed them with stty meanwhile.
-    restore_state.have_modes = ::tcgetattr(in_fd_, &restore_state.modes) == 0;
+    restore_state.have_modes = calls_.get(in_fd_, &restore_state.modes) == 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     restore_state.pending = 1;
     take_modes();

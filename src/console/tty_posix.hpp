@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <termios.h>
+
 #include "console/tty.hpp"
 
 namespace maze {
@@ -19,6 +21,13 @@ void keep_out_of_core_dumps();
 // (with or without a core), in increasing order: the ones PosixTty answers
 // by giving the terminal back before the process ends.
 std::vector<int> ending_signals();
+
+// The calls that read and set a terminal's modes: the system's, unless a test
+// puts in a terminal that takes only some of the changes.
+struct ModeCalls {
+    int (*get)(int fd, termios* modes) = ::tcgetattr;
+    int (*set)(int fd, int when, const termios* modes) = ::tcsetattr;
+};
 
 // The process's terminal on POSIX, for one run. It puts standard input into
 // raw mode (when that is a terminal) and undoes every change it made, in
@@ -35,7 +44,7 @@ std::vector<int> ending_signals();
 // listener hears of it so that the screen can be painted again.
 class PosixTty final : public Tty {
 public:
-    PosixTty(int in_fd, int out_fd);
+    PosixTty(int in_fd, int out_fd, ModeCalls calls = {});
     ~PosixTty() override;
     PosixTty(const PosixTty&) = delete;
     PosixTty& operator=(const PosixTty&) = delete;
@@ -68,6 +77,7 @@ private:
 
     int in_fd_;
     int out_fd_;
+    ModeCalls calls_;
     bool input_ended_ = false;
     bool echo_off_ = true;                               // the modes were taken, or there are none to take
     std::chrono::steady_clock::duration stopped_for_{};  // in total, while suspended

@@ -17,23 +17,26 @@ namespace {
 // window, so that what was lost reaches the screen once writes go through.
 TEST(TerminalConsoleWrites, TheFirstErrorIsKeptAndTheNextWritePaintsAll) {
     const std::error_code broken(EIO, std::generic_category());
+    const std::error_code reader_gone(EPIPE, std::generic_category());
+    const std::error_code ok;
     struct Case {
         const char* name;
-        std::deque<bool> failing;  // each flush's write: fails (true) or goes through; the last holds after
+        std::deque<std::error_code> failing;  // each flush's write: its error, or none; the last holds after
         std::error_code kept;
         std::string shown;  // the window's first row at the end
     };
     const std::vector<Case> cases{
-        {"every write goes through", {false}, {}, "onetwothree"},
-        {"the first write fails, the later ones go through", {true, false}, broken, "onetwothree"},
-        {"a write in the middle fails", {false, true, false}, broken, "onetwothree"},
-        {"the last write fails", {false, false, true}, broken, "onetwo"},
-        {"every write fails", {true}, broken, ""},
+        {"every write goes through", {ok}, {}, "onetwothree"},
+        {"the first write fails, the later ones go through", {broken, ok}, broken, "onetwothree"},
+        {"a write in the middle fails", {ok, broken, ok}, broken, "onetwothree"},
+        {"the last write fails", {ok, ok, broken}, broken, "onetwo"},
+        {"every write fails", {broken}, broken, ""},
+        {"a later error does not replace the first", {broken, ok, reader_gone}, broken, "onetwo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::FakeTty tty({40, 10});
-        tty.fail_writes(c.failing, broken);
+        tty.fail_writes(c.failing);
         TerminalConsole console(tty);
         for (const char* text : {"one", "two", "three"}) {
             console.write(text);

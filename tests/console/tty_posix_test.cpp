@@ -299,6 +299,49 @@ TEST(PosixTty, HiddenEntryShowsNothing) {
     EXPECT_EQ(out.find("hu"), std::string::npos) << "the entry was echoed: " << ::testing::PrintToString(out);
 }
 
+// Terminals that take only part of the game's modes; tcsetattr reports
+// success when any one change was made.
+int keeps_echo(int fd, int when, const termios* modes) {
+    termios kept = *modes;
+    kept.c_lflag |= ECHO;
+    return ::tcsetattr(fd, when, &kept);
+}
+int keeps_line_editing(int fd, int when, const termios* modes) {
+    termios kept = *modes;
+    kept.c_lflag |= ICANON;
+    return ::tcsetattr(fd, when, &kept);
+}
+int takes_nothing(int, int, const termios*) {
+    return 0;
+}
+int refuses(int, int, const termios*) {
+    errno = EIO;
+    return -1;
+}
+
+// A hidden entry is read only where typing really is hidden: the modes are
+// read back, not taken on the word of tcsetattr.
+TEST(PosixTty, EchoCountsAsOffOnlyWhenTheTerminalTookIt) {
+    struct Case {
+        const char* name;
+        int (*set)(int, int, const termios*);
+        bool echo_off;
+    };
+    const Case cases[] = {
+        {"every change taken", ::tcsetattr, true},
+        {"echo kept on", keeps_echo, false},
+        {"line editing kept on", keeps_line_editing, false},
+        {"success reported, nothing changed", takes_nothing, false},
+        {"the change refused", refuses, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        PosixTty terminal(pty.slave, pty.slave, ModeCalls{.get = ::tcgetattr, .set = c.set});
+        EXPECT_EQ(terminal.echo_off(), c.echo_off);
+    }
+}
+
 TEST(PosixTty, EndOfInputAndHangUpEndTheReading) {
     std::array<int, 2> fds{};
     ASSERT_EQ(::pipe(fds.data()), 0);

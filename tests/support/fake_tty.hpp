@@ -40,12 +40,12 @@ public:
     explicit FakeTty(WindowSize size) : size_(size), screen_(size) {}
 
     std::error_code write_all(std::string_view bytes) override {
-        const bool fail = failing_.front();
+        const std::error_code error = failing_.front();
         if (failing_.size() > 1) {
             failing_.pop_front();
         }
-        if (fail) {
-            return failing_error_;
+        if (error) {
+            return error;
         }
         log_ += bytes;
         last_write_ = bytes;
@@ -98,12 +98,9 @@ public:
     bool echo_off() const override { return echo_off_; }
     // Whether the terminal's own echo is off (the start).
     void set_echo_off(bool off) { echo_off_ = off; }
-    // Which of the next writes fail with error (true), and which go through;
-    // the last of them holds for every write after.
-    void fail_writes(std::deque<bool> failing, std::error_code error) {
-        failing_ = std::move(failing);
-        failing_error_ = error;
-    }
+    // How each of the next writes ends: with that error, or going through
+    // (no error); the last of them holds for every write after.
+    void fail_writes(std::deque<std::error_code> outcomes) { failing_ = std::move(outcomes); }
     // As a terminal is titled: the title found is pushed first, once.
     void set_title(std::string_view title) override {
         if (titles_saved_++ == 0) {
@@ -195,8 +192,7 @@ private:
     int most_writes_between_waits_ = 0;
     int titles_saved_ = 0;
     bool echo_off_ = true;
-    std::deque<bool> failing_{false};
-    std::error_code failing_error_;
+    std::deque<std::error_code> failing_{std::error_code{}};
 };
 
 }  // namespace maze::testing
