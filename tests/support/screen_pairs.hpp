@@ -583,7 +583,7 @@ inline constexpr std::array<std::string_view, 12> game_text{
     "Generating the maze, please wait for about 1 second...",
     "#####################",
     "#      Good!        #",
-    "Please enlarge the window to 100 x 27",
+    "Please enlarge the window to 100 x 26",
 };
 
 template <typename T, std::size_t n>
