@@ -120,8 +120,9 @@ Keys:
 
 A window of 100 x 26 shows the whole maze; one of at least 50 x 14 shows it
 compactly, two maze rows to a text row (told by shape in mono or ASCII),
-with a legend. Where the locale is not UTF-8, only ASCII is drawn. The terminal must understand colours and
-cursor movement: with TERM=dumb the game does not start.
+with a legend. Where the locale is not UTF-8, only ASCII is drawn. The
+terminal must understand colours and cursor movement: with TERM=dumb the
+game does not start.
 
 Saving writes Record.txt in the current directory: the name, a salted
 Argon2id digest of the password (never the password) and the board.

@@ -17,7 +17,7 @@ namespace maze {
 // a text row a board row) or compact (a text column a cell, two board rows a
 // text row, and a legend under it). The compact board tells its cells apart
 // by colour (upper half blocks, the upper cell in front, the lower behind)
-// where the look has colours and UTF-8, else by shape (see compact_shapes).
+// where the look has colours and UTF-8, else by shape (see CompactShapes).
 enum class Layout { whole, compact };
 
 // The least window a layout is drawn in without scrolling, and so the least
