@@ -118,10 +118,11 @@ Keys:
   v                  save a record (Ctrl-D at a prompt cancels the save)
   p                  quit
 
-A window of 100 x 27 shows the whole maze; one of at least 50 x 14 shows it
-compactly, two maze rows to a text row, with a legend. Where the locale is
-not UTF-8, only ASCII is drawn. The terminal must understand colours and
-cursor movement: with TERM=dumb the game does not start.
+A window of 100 x 26 shows the whole maze; one of at least 50 x 14 shows it
+compactly, two maze rows to a text row (told by shape in mono or ASCII),
+with a legend. Where the locale is not UTF-8, only ASCII is drawn. The
+terminal must understand colours and cursor movement: with TERM=dumb the
+game does not start.
 
 Saving writes Record.txt in the current directory: the name, a salted
 Argon2id digest of the password (never the password) and the board.

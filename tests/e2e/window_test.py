@@ -1,16 +1,17 @@
 """Small windows get a note before the game starts; resizes repaint the board."""
 
+import os
 import sys
 import unittest
 
 from ptygame import PtyGame
-from vterm import BLACK, FULL_BLOCK, GREEN, RED, whole_board
+from vterm import BLACK, BOARD_COLUMNS, BOARD_ROWS, FULL_BLOCK, GREEN, RED, whole_board
 
 BINARY = sys.argv.pop(1) if len(sys.argv) > 1 else "maze"
 
 
 def note(columns, rows):
-    return "Please enlarge the window to 100 x 27 (it is %d x %d) or press a key to go on." % (columns, rows)
+    return "Please enlarge the window to 100 x 26 (it is %d x %d) or press a key to go on." % (columns, rows)
 
 
 class Windows(unittest.TestCase):
@@ -69,6 +70,87 @@ class Windows(unittest.TestCase):
         self.assertEqual(window(game.vterm), first)
         game.send("p")
         self.assertEqual(game.wait(), 0)
+
+    def test_mono_and_ascii_show_the_maze_by_shape_in_80_x_24(self):
+        # NO_COLOR (mono) and a locale without UTF-8 (ASCII, in colour) take
+        # the compact board told by shape at once. Enlarged, the window shows
+        # the same maze whole, which the shapes must match cell for cell.
+        looks = [("mono", dict(os.environ, LC_ALL="C.UTF-8", NO_COLOR="1"), MONO_SHAPES),
+                 ("ASCII", dict(os.environ, LC_ALL="C"), ASCII_SHAPES)]
+        for name, env, shapes in looks:
+            with self.subTest(name):
+                game = PtyGame(BINARY, 80, 24, arguments=["--seed", "42"], env=env)
+                self.addCleanup(game.close)
+                compact = game.wait_for(lambda vt: compact_by_shape(vt, shapes), "the compact board by shape")
+                self.assertNotIn(b"Please enlarge", game.output)
+                game.resize(120, 40)
+                whole = game.wait_for(lambda vt: whole_by_shape(vt, shapes), "the whole board by shape")
+                self.assertEqual(compact, shaped(whole, shapes))
+                game.send("p")
+                self.assertEqual(game.wait(), 0)
+
+
+# The characters of each look: the compact board's for walls in both board
+# cells of a text cell, the upper only and the lower only, and the whole
+# board's wall cell; a path is blank in both.
+MONO_SHAPES = {"both": "\u2588", "upper": "\u2580", "lower": "\u2584", "wall": "\u2588\u2588",
+               "legend": "wall \u2580 top \u2584 bottom \u2588 both  S start F finish 0 you"}
+ASCII_SHAPES = {"both": "#", "upper": '"', "lower": "_", "wall": "##",
+                "legend": 'wall " top _ bottom # both  S start F finish 0 you'}
+
+
+def compact_by_shape(vt, shapes):
+    """The compact board's 13 rows of 50 characters from the window's top,
+    once all of it and its legend are there."""
+    rows = [vt.text(row).ljust(BOARD_COLUMNS) for row in range(13)]
+    allowed = set(" SF0" + shapes["both"] + shapes["upper"] + shapes["lower"])
+    if vt.text(13) != shapes["legend"] or any(len(row) != BOARD_COLUMNS or set(row) - allowed for row in rows):
+        return None
+    return rows
+
+
+def whole_by_shape(vt, shapes):
+    """The whole board as cell codes ('*' wall, '+' path, or a marker's
+    letter), once all of it is there."""
+    cells = []
+    for row in range(BOARD_ROWS):
+        line = ""
+        for column in range(BOARD_COLUMNS):
+            pair = vt.cell(row, 2 * column)[0] + vt.cell(row, 2 * column + 1)[0]
+            if pair == shapes["wall"]:
+                line += "*"
+            elif pair == "  ":
+                line += "+"
+            elif pair[0] in "SF0" and pair[1] == " ":
+                line += pair[0]
+            else:
+                return None
+        cells.append(line)
+    return cells if cells[BOARD_ROWS - 1][BOARD_COLUMNS - 1] == "F" else None
+
+
+def shaped(board, shapes):
+    """What the compact board by shape shows of a board: two board rows to a
+    text row, a marker's letter (the player's first) where one stands."""
+    rows = []
+    for row in range(0, len(board), 2):
+        text = ""
+        for column in range(BOARD_COLUMNS):
+            upper = board[row][column]
+            lower = board[row + 1][column] if row + 1 < len(board) else "+"
+            marker = next((m for m in "0SF" if m in (upper, lower)), None)
+            if marker:
+                text += marker
+            elif upper == "*" and lower == "*":
+                text += shapes["both"]
+            elif upper == "*":
+                text += shapes["upper"]
+            elif lower == "*":
+                text += shapes["lower"]
+            else:
+                text += " "
+        rows.append(text)
+    return rows
 
 
 def shows_note(vt, columns, rows):

@@ -12,6 +12,7 @@
 #include "console/terminal_console.hpp"
 #include "play/game.hpp"
 #include "play/options.hpp"
+#include "support/boards.hpp"
 #include "support/fake_tty.hpp"
 #include "support/memory_console.hpp"
 
@@ -114,10 +115,10 @@ TEST(Drawing, EachLookAndLayoutAsTheWindowShowsIt) {
          {Palette::mono, true, false},
          {100, 30},
          {{"S   " + block, "......", "......"}, {block + "0   ", "......", "......"}}},
-        {"ASCII in the classic colours",
+        {"ASCII in the classic colours: walls solid, paths blank",
          {Palette::classic, false, false},
          {100, 30},
-         {{"S ####", "222211", "000000"}, {"##0 ##", "112222", "000000"}}},
+         {{"S   ##", "222211", "000000"}, {"##0   ", "112222", "000000"}}},
         {"ASCII without colour", {Palette::mono, false, false}, {100, 30}, {{"S   ##", "......", "......"}}},
         {"compact: two board rows to a text row, and a legend",
          compact,
@@ -152,6 +153,169 @@ TEST(Drawing, EachLookAndLayoutAsTheWindowShowsIt) {
     }
 }
 
+// The legend of the compact board told by shape, and its foreground: the
+// shapes in the walls' ink, the rest in the text's.
+const std::string mono_legend = "wall \u2580 top \u2584 bottom \u2588 both  S start F finish 0 you";
+const std::string ascii_legend = "wall \" top _ bottom # both  S start F finish 0 you";
+std::string legend_fg(char text, char wall) {
+    return std::string(5, text) + wall + std::string(5, text) + wall + std::string(8, text) + wall +
+           std::string(29, text);
+}
+
+// The compact board where colours cannot tell cells apart: in mono, and in
+// ASCII with colours or without, a text cell's two board cells are told by
+// shape, and a marker shows as its letter, the player's before the start's.
+TEST(Drawing, TheCompactBoardByShape) {
+    const std::array<std::string_view, 5> rows{"S+*+*", "0+**+", "++*++", "F+*+*", "*+*++"};
+    struct Case {
+        const char* name;
+        Look look;
+        std::vector<ShownRow> expected;  // the first rows, as far as each expected row reaches
+    };
+    const std::vector<Case> cases{
+        {"mono: half and full blocks",
+         {Palette::mono, true, true},
+         {{"0 \u2588\u2584\u2580", ".....", "....."},
+          {"F \u2588 \u2584", ".....", "....."},
+          {"\u2580 \u2580  ", ".....", "....."},
+          {mono_legend, std::string(50, '.'), std::string(50, '.')}}},
+        {"ASCII in the classic colours: shapes in the walls' red",
+         {Palette::classic, false, true},
+         {{"0 #_\"", "22111", "00000"},
+          {"F # _", "22121", "00000"},
+          {"\" \"  ", "12122", "00000"},
+          {ascii_legend, legend_fg('2', '1'), std::string(50, '0')}}},
+        {"ASCII in the safe colours", {Palette::safe, false, true}, {{"0 #_\"", "##444", "00000"}}},
+        {"ASCII without colour",
+         {Palette::mono, false, true},
+         {{"0 #_\"", ".....", "....."}, {"F # _", ".....", "....."}, {"\" \"  ", ".....", "....."}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeTty tty({60, 20});
+        TerminalConsole console(tty, c.look);
+        draw_rows(console, rows);
+        console.flush();
+        const testing::TermSnapshot screen = tty.screen().snapshot();
+        for (std::size_t row = 0; row < c.expected.size(); ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(shown_row(screen, static_cast<int>(row), static_cast<int>(c.expected[row].fg.size())),
+                      c.expected[row]);
+        }
+    }
+}
+
+std::string repeated(std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+// Each layout in the least window it takes, every row of the window: the
+// board's top row on the window's first, nothing scrolled off, and the
+// cursor where the game's next text goes. The board has pillars of wall at
+// odd rows and columns, 'S' at the top left, 'F' next to the bottom right
+// wall. The compact board's legend fills its row, there being no row under
+// it, and the cursor waits at its end.
+TEST(Drawing, EachLayoutInItsLeastWindow) {
+    const Board board = testing::pillars();
+    std::vector<std::string_view> rows;
+    for (const auto& row : board) {
+        rows.emplace_back(row.data(), row.size());
+    }
+    const std::string half = "\u2580";
+    const std::string colour_legend = "\u2588 wall  \u2588 path  \u2588 start  \u2588 finish  \u2588 you";
+    const std::string colour_legend_fg = "1" + std::string(7, '2') + "2" + std::string(7, '2') + "6" +
+                                         std::string(8, '2') + "5" + std::string(9, '2') + "7" + std::string(4, '2');
+    struct Case {
+        const char* name;
+        Look look;
+        WindowSize window;
+        std::vector<ShownRow> expected;  // every row
+        int cursor_row;
+        int cursor_column;
+    };
+    const auto whole = [](std::string_view path, std::string_view wall, char path_ink, char wall_ink) {
+        std::vector<ShownRow> out;
+        for (int row = 0; row < MAZE_SIZE2; ++row) {
+            if (row == 0) {
+                out.push_back({"S " + repeated(path, 49), std::string(100, path_ink), std::string(100, '0')});
+            } else if (row == MAZE_SIZE2 - 1) {
+                out.push_back({repeated(path, 48) + "F " + std::string(wall),
+                               std::string(98, path_ink) + std::string(2, wall_ink), std::string(100, '0')});
+            } else if (row % 2 == 1) {
+                out.push_back({repeated(std::string(path) + std::string(wall), 25),
+                               repeated(std::string(2, path_ink) + std::string(2, wall_ink), 25),
+                               std::string(100, '0')});
+            } else {
+                out.push_back({repeated(path, 50), std::string(100, path_ink), std::string(100, '0')});
+            }
+        }
+        out.push_back({std::string(100, ' '), std::string(100, '.'), std::string(100, '.')});
+        return out;
+    };
+    // A compact board told by shape: the upper board rows open, the lower
+    // ones walls at odd columns; the last board row alone in the last text
+    // row, its last cell a wall.
+    const auto by_shape = [](std::string_view lower_wall, std::string_view upper_wall, char path_ink, char wall_ink,
+                             const std::string& legend, const std::string& legend_ink, char bg) {
+        std::vector<ShownRow> out;
+        const std::string pair = " " + std::string(lower_wall);
+        const std::string pair_fg{path_ink, wall_ink};
+        out.push_back({"S" + repeated(std::string(lower_wall) + " ", 24) + std::string(lower_wall),
+                       path_ink + repeated(std::string{wall_ink, path_ink}, 24) + wall_ink, std::string(50, bg)});
+        for (int row = 1; row < 12; ++row) {
+            out.push_back({repeated(pair, 25), repeated(pair_fg, 25), std::string(50, bg)});
+        }
+        out.push_back({std::string(48, ' ') + "F" + std::string(upper_wall), std::string(49, path_ink) + wall_ink,
+                       std::string(50, bg)});
+        out.push_back({legend, legend_ink, std::string(50, bg)});
+        return out;
+    };
+    std::vector<ShownRow> colour_compact;
+    for (int row = 0; row < 12; ++row) {
+        colour_compact.push_back(
+            {repeated(half, 50), (row == 0 ? "6" : "2") + std::string(49, '2'), repeated("21", 25)});
+    }
+    colour_compact.push_back({repeated(half, 50), std::string(48, '2') + "51", std::string(50, '0')});
+    colour_compact.push_back(
+        {colour_legend + std::string(10, ' '), colour_legend_fg + std::string(10, '2'), std::string(50, '0')});
+
+    const std::vector<Case> cases{
+        {"whole", {Palette::classic, true, true}, {100, 26}, whole("\u2588\u2588", "\u2588\u2588", '2', '1'), 25, 0},
+        {"whole in ASCII", {Palette::classic, false, true}, {100, 26}, whole("  ", "##", '2', '1'), 25, 0},
+        {"compact in colour", {Palette::classic, true, true}, {50, 14}, colour_compact, 13, 49},
+        {"compact in mono",
+         {Palette::mono, true, true},
+         {50, 14},
+         by_shape("\u2584", "\u2580", '.', '.', mono_legend, legend_fg('.', '.'), '.'),
+         13,
+         49},
+        {"compact in ASCII",
+         {Palette::classic, false, true},
+         {50, 14},
+         by_shape("_", "\"", '2', '1', ascii_legend, legend_fg('2', '1'), '0'),
+         13,
+         49},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeTty tty(c.window);
+        TerminalConsole console(tty, c.look);
+        console.draw_board(rows);
+        const testing::TermSnapshot screen = tty.screen().snapshot();
+        ASSERT_EQ(c.expected.size(), static_cast<std::size_t>(c.window.rows));
+        for (int row = 0; row < c.window.rows; ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(shown_row(screen, row, c.window.columns), c.expected[static_cast<std::size_t>(row)]);
+        }
+        EXPECT_EQ(screen.cursor_row, c.cursor_row);
+        EXPECT_EQ(screen.cursor_column, c.cursor_column);
+    }
+}
+
 // What a window shows after the game's start-up, as far as the layout goes:
 // the whole board from the top left; the compact one from the top left with
 // its legend under it; the compact one a row higher, its top row scrolled
@@ -163,9 +327,10 @@ void PrintTo(Shown shown, std::ostream* out) {
     *out << names[static_cast<std::size_t>(shown)];
 }
 
-// The start is at the board's top left and the finish at its bottom right;
-// in the compact board they are the upper halves of its first and last rows
-// (cyan and magenta), the legend following.
+// The start is at the board's top left and the finish at its bottom right.
+// In the compact board they are the upper halves of its first and last rows:
+// in colour upper half blocks in cyan and magenta, by shape their letters;
+// the legend follows, starting with a colour sample or the word "wall".
 Shown shown_layout(const testing::TermSnapshot& screen) {
     const auto cell = [&screen](int row, int column) -> std::optional<testing::TermCell> {
         if (row >= screen.size.rows || column >= screen.size.columns) {
@@ -185,10 +350,14 @@ Shown shown_layout(const testing::TermSnapshot& screen) {
     if (is(0, 0, U'S') && is(MAZE_SIZE2 - 1, 2 * MAZE_SIZE - 2, U'F')) {
         return Shown::whole;
     }
-    if (is(0, 0, U'\u2580', cyan) && is(last, MAZE_SIZE - 1, U'\u2580', magenta) && is(last + 1, 0, U'\u2588')) {
+    const auto finish_at = [&is](int row) {
+        return is(row, MAZE_SIZE - 1, U'\u2580', magenta) || is(row, MAZE_SIZE - 1, U'F');
+    };
+    const auto legend_at = [&is](int row) { return is(row, 0, U'\u2588') || is(row, 0, U'w'); };
+    if ((is(0, 0, U'\u2580', cyan) || is(0, 0, U'S')) && finish_at(last) && legend_at(last + 1)) {
         return Shown::compact;
     }
-    if (is(last - 1, MAZE_SIZE - 1, U'\u2580', magenta) && is(last, 0, U'\u2588')) {
+    if (finish_at(last - 1) && legend_at(last)) {
         return Shown::compact_a_row_high;
     }
     return Shown::cut;
@@ -198,7 +367,9 @@ Shown shown_layout(const testing::TermSnapshot& screen) {
 // neither: the game then asks for a larger window first, and draws the
 // whole board anyway once a key is pressed. Each side of each threshold is
 // tried at, one under and one over it, through the game's own check and
-// start-up.
+// start-up. The whole board takes its 25 rows and the row under them for
+// the cursor and the game's prompts; the compact one its 13 rows and the
+// legend, its top row staying on the window's first.
 TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
     struct Case {
         Look look;
@@ -210,48 +381,29 @@ TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
     const Look safe{Palette::safe, true, true};
     const Look mono{Palette::mono, true, true};
     const Look ascii{Palette::classic, false, true};
+    const Look ascii_mono{Palette::mono, false, true};
     const Look never_compact{Palette::classic, true, false};
     std::vector<Case> cases;
-    for (const Look& look : {classic, safe}) {
+    for (const Look& look : {classic, safe, mono, ascii, ascii_mono}) {
         const std::vector<Case> with_compact{
-            {look, {101, 30}, false, Shown::whole},
-            {look, {100, 30}, false, Shown::whole},
-            {look, {99, 30}, false, Shown::compact},
-            {look, {99, 40}, false, Shown::compact},
-            {look, {100, 28}, false, Shown::whole},
-            {look, {100, 27}, false, Shown::whole},
-            // Questionable: the whole board and the cursor's line after it
-            // fit, and are drawn whole, yet the game first asks for 27 rows.
-            {look, {100, 26}, true, Shown::whole},
-            {look, {100, 25}, false, Shown::compact},
-            {look, {51, 20}, false, Shown::compact},
-            {look, {50, 20}, false, Shown::compact},
-            {look, {49, 20}, true, Shown::cut},
-            {look, {49, 40}, true, Shown::cut},
-            {look, {60, 15}, false, Shown::compact},
-            // Questionable: 14 rows hold the compact board and its legend,
-            // but the line end after the legend scrolls its top row off.
-            {look, {60, 14}, false, Shown::compact_a_row_high},
-            {look, {50, 14}, false, Shown::compact_a_row_high},
-            {look, {60, 13}, true, Shown::cut},
-            {look, {80, 13}, true, Shown::cut},
+            {look, {101, 30}, false, Shown::whole},  {look, {100, 30}, false, Shown::whole},
+            {look, {99, 30}, false, Shown::compact}, {look, {99, 40}, false, Shown::compact},
+            {look, {100, 27}, false, Shown::whole},  {look, {100, 26}, false, Shown::whole},
+            {look, {99, 26}, false, Shown::compact}, {look, {100, 25}, false, Shown::compact},
+            {look, {80, 24}, false, Shown::compact}, {look, {51, 20}, false, Shown::compact},
+            {look, {50, 20}, false, Shown::compact}, {look, {49, 20}, true, Shown::cut},
+            {look, {49, 40}, true, Shown::cut},      {look, {60, 15}, false, Shown::compact},
+            {look, {99, 14}, false, Shown::compact}, {look, {50, 14}, false, Shown::compact},
+            {look, {60, 13}, true, Shown::cut},      {look, {80, 13}, true, Shown::cut},
         };
         cases.insert(cases.end(), with_compact.begin(), with_compact.end());
     }
-    for (const Look& look : {mono, ascii, never_compact}) {
-        const std::vector<Case> whole_only{
-            {look, {101, 30}, false, Shown::whole},
-            {look, {100, 30}, false, Shown::whole},
-            {look, {99, 30}, true, Shown::cut},
-            {look, {100, 28}, false, Shown::whole},
-            {look, {100, 27}, false, Shown::whole},
-            // Questionable, as above.
-            {look, {100, 26}, true, Shown::whole},
-            {look, {100, 25}, true, Shown::cut},
-            {look, {60, 20}, true, Shown::cut},
-        };
-        cases.insert(cases.end(), whole_only.begin(), whole_only.end());
-    }
+    const std::vector<Case> whole_only{
+        {never_compact, {101, 30}, false, Shown::whole}, {never_compact, {100, 26}, false, Shown::whole},
+        {never_compact, {99, 30}, true, Shown::cut},     {never_compact, {100, 25}, true, Shown::cut},
+        {never_compact, {60, 20}, true, Shown::cut},
+    };
+    cases.insert(cases.end(), whole_only.begin(), whole_only.end());
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << c.window.columns << "x" << c.window.rows << " palette " << static_cast<int>(c.look.palette)

@@ -106,50 +106,16 @@ struct Recipe {
     bool line_feeds_to_crlf = true;  // the tty's output processing (ONLCR)
 };
 
-// As TerminalConsole draws a board: after a clear, two columns a cell in
-// the look's inks, a row of text per board row; or compactly, upper half
-// blocks with one board row in each colour, and the legend under them.
+// As TerminalConsole draws a board: after a clear, the board view's own
+// drawing in the layout the pair chose.
 inline void draw_board(Screen& screen, const BoardDrawing& board) {
-    const Look& look = board.look;
     screen.home();
     screen.erase_display();
-    if (board.compact) {
-        for (std::size_t row = 0; row < board.cells.size(); row += 2) {
-            for (std::size_t column = 0; column < board.cells[row].size(); ++column) {
-                const Shade upper = BoardView(look).compact_shade(board.cells[row][column]);
-                const Shade lower = row + 1 < board.cells.size()
-                                        ? BoardView(look).compact_shade(board.cells[row + 1][column])
-                                        : Shade::black;
-                screen.set_pen(ink(upper, lower));
-                screen.write(U'\u2580');
-            }
-            screen.new_line();
-        }
-        for (const auto& [code, meaning] :
-             {std::pair{WALL, " wall  "}, std::pair{OPEN, " path  "}, std::pair{START, " start  "},
-              std::pair{FINISH, " finish  "}, std::pair{PLAYER, " you"}}) {
-            screen.set_pen(ink(BoardView(look).compact_shade(code), Shade::black));
-            screen.write(U'\u2588');
-            screen.set_pen(look.ink_for(Color::green));
-            screen.write(meaning);
-        }
-        screen.new_line();
-        return;
-    }
+    std::vector<std::string_view> rows;
     for (const auto& row : board.cells) {
-        for (const char cell : row) {
-            if (cell == WALL || cell == OPEN) {
-                const Color role = cell == WALL ? Color::red : Color::green;
-                screen.set_pen(look.ink_for(role));
-                screen.write(BoardView(look).block(role));
-            } else {
-                screen.set_pen(look.ink_for(Color::green));
-                const std::array<char, 2> marker{cell, ' '};
-                screen.write(std::string_view(marker.data(), marker.size()));
-            }
-        }
-        screen.new_line();
+        rows.emplace_back(row.data(), row.size());
     }
+    BoardView(board.look).draw(screen, rows, board.compact ? Layout::compact : Layout::whole);
 }
 
 inline void apply(Screen& screen, const Step& step) {
@@ -617,7 +583,7 @@ inline constexpr std::array<std::string_view, 12> game_text{
     "Generating the maze, please wait for about 1 second...",
     "#####################",
     "#      Good!        #",
-    "Please enlarge the window to 100 x 27",
+    "Please enlarge the window to 100 x 26",
 };
 
 template <typename T, std::size_t n>

@@ -24,14 +24,6 @@ WindowSize least_window(Layout layout) {
     return {MAZE_SIZE, (MAZE_SIZE2 + 1) / 2 + 1};
 }
 
-WindowSize window_for_play(Layout layout) {
-    WindowSize window = least_window(layout);
-    if (layout == Layout::whole) {
-        ++window.rows;  // the prompt's answer
-    }
-    return window;
-}
-
 std::optional<RoleCell> role_cell(char code) {
     switch (code) {
         case PLAYER:
@@ -48,7 +40,11 @@ std::optional<RoleCell> role_cell(char code) {
 }
 
 bool BoardView::has_compact() const {
-    return look_.compact_in_small_windows && look_.utf8 && look_.palette != Palette::mono;
+    return look_.compact_in_small_windows;
+}
+
+bool BoardView::compact_by_shape() const {
+    return !look_.utf8 || look_.palette == Palette::mono;
 }
 
 Layout BoardView::layout_for(WindowSize window) const {
@@ -59,11 +55,11 @@ Layout BoardView::layout_for(WindowSize window) const {
 }
 
 bool BoardView::fits(WindowSize window) const {
-    return holds(window, window_for_play(layout_for(window)));
+    return holds(window, least_window(layout_for(window)));
 }
 
 std::string_view BoardView::block(Color role) const {
-    if (look_.palette == Palette::mono && role == Color::green) {
+    if (role == Color::green && (look_.palette == Palette::mono || !look_.utf8)) {
         return "  ";  // paths blank, walls solid: told apart by shape
     }
     return look_.utf8 ? "\u2588\u2588" : "##";
@@ -88,7 +84,11 @@ Shade BoardView::compact_shade(char code) const {
 }
 
 void BoardView::draw(Screen& screen, std::span<const std::string_view> rows) const {
-    if (layout_for(screen.size()) == Layout::compact) {
+    draw(screen, rows, layout_for(screen.size()));
+}
+
+void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Layout layout) const {
+    if (layout == Layout::compact) {
         draw_compact(screen, rows);
     } else {
         draw_whole(screen, rows);
@@ -115,17 +115,71 @@ void BoardView::draw_whole(Screen& screen, std::span<const std::string_view> row
 }
 
 void BoardView::draw_compact(Screen& screen, std::span<const std::string_view> rows) const {
+    const bool by_shape = compact_by_shape();
     for (std::size_t row = 0; row < rows.size(); row += 2) {
         for (std::size_t column = 0; column < rows[row].size(); ++column) {
-            const Shade upper = compact_shade(rows[row][column]);
-            const Shade lower = row + 1 < rows.size() ? compact_shade(rows[row + 1][column]) : Shade::black;
-            screen.set_pen(ink(upper, lower));
+            const char upper = rows[row][column];
+            const char lower = row + 1 < rows.size() ? rows[row + 1][column] : '\0';
+            if (by_shape) {
+                write_shape(screen, upper, lower);
+                continue;
+            }
+            screen.set_pen(ink(compact_shade(upper), lower != '\0' ? compact_shade(lower) : Shade::black));
             screen.write(upper_half);
         }
         screen.new_line();
     }
-    // The legend: each colour's sample, then what it stands for.
+    write_legend(screen);
+    if (screen.cursor().row + 1 < screen.size().rows) {
+        screen.new_line();
+    } else {
+        // No row is left under the legend: a line end would scroll the
+        // board's top row off. Filling the row instead leaves the cursor
+        // waiting at its end, so what follows still starts a row of its own.
+        while (!screen.cursor().wrap_pending) {
+            screen.write(U' ');
+        }
+    }
+}
+
+void BoardView::write_shape(Screen& screen, char upper, char lower) const {
+    for (const char marker : {PLAYER, START, FINISH}) {
+        if (upper == marker || lower == marker) {
+            screen.set_pen(look_.ink_for(Color::green));
+            screen.write(static_cast<char32_t>(marker));
+            return;
+        }
+    }
+    const CompactShapes& shapes = look_.utf8 ? block_shapes : ascii_shapes;
+    const bool upper_wall = upper == WALL;
+    const bool lower_wall = lower == WALL;
+    if (!upper_wall && !lower_wall) {
+        screen.set_pen(look_.ink_for(Color::green));
+        screen.write(U' ');
+        return;
+    }
+    screen.set_pen(look_.ink_for(Color::red));
+    screen.write(upper_wall && lower_wall ? shapes.both : upper_wall ? shapes.upper : shapes.lower);
+}
+
+void BoardView::write_legend(Screen& screen) const {
     const Ink text = look_.ink_for(Color::green);
+    if (compact_by_shape()) {
+        // What each shape stands for, then the markers' letters.
+        const CompactShapes& shapes = look_.utf8 ? block_shapes : ascii_shapes;
+        screen.set_pen(text);
+        screen.write("wall ");
+        for (const auto& [shape, meaning] :
+             {std::pair{shapes.upper, " top "}, std::pair{shapes.lower, " bottom "}, std::pair{shapes.both, " both"}}) {
+            screen.set_pen(look_.ink_for(Color::red));
+            screen.write(shape);
+            screen.set_pen(text);
+            screen.write(meaning);
+        }
+        screen.write("  S start F finish 0 you");
+        return;
+    }
+    // Each colour's sample, then what it stands for.
     for (const auto& [code, meaning] :
          {std::pair{WALL, " wall  "}, std::pair{OPEN, " path  "}, std::pair{START, " start  "},
           std::pair{FINISH, " finish  "}, std::pair{PLAYER, " you"}}) {
@@ -134,7 +188,6 @@ void BoardView::draw_compact(Screen& screen, std::span<const std::string_view> r
         screen.set_pen(text);
         screen.write(meaning);
     }
-    screen.new_line();
 }
 
 BoardToDraw BoardView::drawing(std::span<const std::string_view> rows) const {

@@ -15,18 +15,33 @@ namespace maze {
 
 // How the board is laid out on the window: whole (two text columns a cell,
 // a text row a board row) or compact (a text column a cell, two board rows a
-// text row in upper half blocks, and a legend under it).
+// text row, and a legend under it). The compact board tells its cells apart
+// by colour (upper half blocks, the upper cell in front, the lower behind)
+// where the look has colours and UTF-8, else by shape (see CompactShapes).
 enum class Layout { whole, compact };
 
-// The least window a layout is drawn in, from what it writes: the whole
-// board's rows and the line its last line end opens; the compact board's
-// rows and its legend.
+// The least window a layout is drawn in without scrolling, and so the least
+// the game is played in, from what it writes. The whole board: its 25 rows,
+// each ended, and the row under them where the cursor is left and the game
+// writes its prompts: 100 x 26. The compact board: its 13 rows and the
+// legend: 50 x 14. Where a row is left under the legend its line is ended
+// there too; where none is, the legend fills its row instead, so that what
+// the game writes next starts on a row of its own and scrolls the window
+// only then.
 WindowSize least_window(Layout layout);
 
-// The least window the game is played in with the board in this layout:
-// under the whole board a prompt and its answer; the compact board leaves
-// them to scroll it.
-WindowSize window_for_play(Layout layout);
+// The characters of a compact board told apart by shape, for a text cell
+// holding an upper and a lower board cell: walls in both, in the upper one
+// only, in the lower one only; where neither is a wall it is blank. A text
+// cell holding a marker (S, F, the player) shows its letter instead; the
+// player's comes before the start's, the start's before the finish's.
+struct CompactShapes {
+    char32_t both;
+    char32_t upper;
+    char32_t lower;
+};
+inline constexpr CompactShapes block_shapes{U'\u2588', U'\u2580', U'\u2584'};  // full, upper, lower half
+inline constexpr CompactShapes ascii_shapes{U'#', U'"', U'_'};
 
 // A cell of the whole board as a console that writes in the game's colours
 // shows it: its colour (green: a path or a marker; red: a wall) and, for a
@@ -44,23 +59,29 @@ class BoardView {
 public:
     explicit BoardView(Look look = {}) : look_(look) {}
 
-    // Whether the board can be drawn compactly: colours and UTF-8 are
-    // needed, and small windows must allow it.
+    // Whether small windows may show the board compactly; every look has
+    // a compact board.
     bool has_compact() const;
+    // Whether the compact board tells cells apart by shape: in mono, or
+    // where UTF-8 is missing.
+    bool compact_by_shape() const;
     // The layout for a window: whole where it holds the whole board, else
     // compact where it holds that; whole (and cut) otherwise.
     Layout layout_for(WindowSize window) const;
     // Whether the game can be played in a window of this size.
     bool fits(WindowSize window) const;
 
-    // What a path or wall cell of the whole board shows: two columns.
+    // What a path or wall cell of the whole board shows: two columns. Where
+    // colours alone would tell them apart (mono, ASCII) paths are blank.
     std::string_view block(Color role) const;
     // The colour of a cell code in the compact board, where each has its own.
     Shade compact_shade(char code) const;
 
     // Draws rows of cell codes from the top left of a cleared screen in the
-    // layout its size takes, leaving the cursor on the line after.
+    // layout its size takes, leaving the cursor as least_window tells.
     void draw(Screen& screen, std::span<const std::string_view> rows) const;
+    // The same in a given layout.
+    void draw(Screen& screen, std::span<const std::string_view> rows, Layout layout) const;
 
     // The board of these rows, kept to be drawn again on each resize.
     struct BoardToDraw drawing(std::span<const std::string_view> rows) const;
@@ -68,6 +89,10 @@ public:
 private:
     void draw_whole(Screen& screen, std::span<const std::string_view> rows) const;
     void draw_compact(Screen& screen, std::span<const std::string_view> rows) const;
+    // A text cell of the compact board told apart by shape; lower is '\0'
+    // under the last board row.
+    void write_shape(Screen& screen, char upper, char lower) const;
+    void write_legend(Screen& screen) const;
 
     Look look_;
 };
