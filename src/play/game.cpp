@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/board/board_view.hpp"
+#include "maze/shortest_way.hpp"
 
 namespace maze {
 
@@ -60,6 +61,11 @@ void Game::start_up() {
 }
 
 int Game::play() {
+    // Measured from where play begins: the start, or a saved board's player.
+    score.seed = random_.last_seed();
+    score.moves = 0;
+    score.shortest = shortest_way(maze.arr, {x, y});
+    played_.start(console_.running_time());
     while (step()) {
     }
     return 0;
@@ -86,7 +92,10 @@ bool Game::dispatch() {
         return false;
     }
     if (input == key_continue) {
+        // Time at the prompt is not played.
+        played_.stop(console_.running_time());
         const int aaa = go_over();  // the continue prompt's answer
+        played_.start(console_.running_time());
         if (aaa == end_game) {
             return false;
         }
@@ -97,7 +106,9 @@ bool Game::dispatch() {
         // Neither: the key that answered the prompt goes through the rest.
     }
     if (input == key_save) {
+        played_.stop(console_.running_time());
         recorder.save(console_, maze.arr);
+        played_.start(console_.running_time());
     }
     struct MoveKey {
         int key;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -7,6 +8,8 @@
 #include "maze/maze.hpp"
 #include "maze/random.hpp"
 #include "play/save.hpp"
+#include "play/score.hpp"
+#include "record/results.hpp"
 
 namespace maze {
 
@@ -38,6 +41,9 @@ public:
 
     Maze maze;
     Recorder recorder;
+    Score score;
+    // Keeps a win among the player's results; nothing keeps them when empty.
+    std::function<AddedResult(const Result&)> record_result;
     int x = 0;      // player row
     int y = 0;      // player column
     int input = 0;  // last key read
@@ -52,9 +58,12 @@ private:
     Step move(int dr, int dc);
     // Shows the win screen.
     void fif();
+    // Keeps the win among the results and says how it went, under the box.
+    void report_win();
 
     Console& console_;
     Random& random_;
+    Stopwatch played_;
 };
 
 // Draws rows of cell codes as the console shows a board.
