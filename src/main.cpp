@@ -19,6 +19,7 @@
 #include "play/game.hpp"
 #include "play/options.hpp"
 #include "record/password.hpp"
+#include "record/record_reader.hpp"
 #include "record/results.hpp"
 
 #ifdef _WIN32
@@ -118,6 +119,17 @@ int main(int argc, char** argv) {
         std::fputs("maze: the password hashing library cannot be used\n", stderr);
         return 1;
     }
+    // A saved game is read and checked before the terminal is touched.
+    std::optional<maze::Record> saved;
+    if (options.resume) {
+        const std::filesystem::path record_file = "Record.txt";
+        auto read = maze::read_record(record_file);
+        if (const auto* problem = std::get_if<maze::RecordError>(&read)) {
+            std::fprintf(stderr, "maze: %s: %s\n", record_file.string().c_str(), problem->what.c_str());
+            return 1;
+        }
+        saved = std::move(std::get<maze::Record>(read));
+    }
     maze::Look look;
     look.palette = maze::chosen_palette(options, std::getenv("NO_COLOR"));
     look.utf8 = utf8_terminal();
@@ -140,6 +152,7 @@ int main(int argc, char** argv) {
         maze::SeededRandom random =
             seed ? maze::SeededRandom([seed = *seed] { return std::int64_t{seed}; }) : maze::SeededRandom();
         maze::Game game(console, random);
+        game.saved = std::move(saved);
         game.record_result = [&results_file](const maze::Result& win) {
             if (const auto* file = std::get_if<std::filesystem::path>(&results_file)) {
                 return maze::add_result(*file, win);

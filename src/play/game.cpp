@@ -6,6 +6,7 @@
 
 #include "console/board/board_view.hpp"
 #include "maze/shortest_way.hpp"
+#include "play/resume.hpp"
 
 namespace maze {
 
@@ -29,7 +30,9 @@ Game::Game(Console& console, Random& random) : console_(console), random_(random
 
 int Game::run() {
     check_window();
-    start_up();
+    if (!start_up()) {
+        return 1;
+    }
     return play();
 }
 
@@ -50,19 +53,32 @@ void Game::check_window() {
     }
 }
 
-void Game::start_up() {
+bool Game::start_up() {
     rule();
     console_.pause(milliseconds(3000));
     console_.clear();
     console_.set_up_window();
+    if (saved) {
+        if (!welcome_back(console_, *saved)) {
+            return false;
+        }
+        maze.arr = saved->board;
+        x = saved->row;
+        y = saved->column;
+        score.seed.reset();  // a record does not hold it
+        score.resumed = true;
+        output();
+        return true;
+    }
     console_.write("Generating the maze, please wait for about 1 second...");
     maze.generate(random_);
+    score.seed = random_.last_seed();
     output();
+    return true;
 }
 
 int Game::play() {
     // Measured from where play begins: the start, or a saved board's player.
-    score.seed = random_.last_seed();
     score.moves = 0;
     score.shortest = shortest_way(maze.arr, {x, y});
     played_.start(console_.running_time());

@@ -57,7 +57,7 @@ void Game::report_win() {
     AddedResult added;
     if (record_result && score.shortest) {
         Result win;
-        win.seed = score.seed;
+        win.seed = score.seed.value_or(0);  // a resumed win is never a best, so no maze needs telling apart
         win.moves = score.moves;
         win.shortest = *score.shortest;
         win.seconds = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(played).count());

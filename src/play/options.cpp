@@ -50,6 +50,10 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
             options.daily = true;
             continue;
         }
+        if (argument == "--resume") {
+            options.resume = true;
+            continue;
+        }
         // An option with a value, given after '=' or as the next argument.
         std::string_view name = argument;
         std::optional<std::string_view> value;
@@ -84,6 +88,9 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
     if (options.daily && options.seed) {
         return "--daily and --seed each choose the maze; give one of them";
     }
+    if (options.resume && (options.daily || options.seed)) {
+        return "--resume continues the saved maze; it takes no --seed or --daily";
+    }
     return options;
 }
 
@@ -106,7 +113,7 @@ std::optional<std::string> terminal_problem(const char* term) {
 }
 
 std::string usage() {
-    return R"(Usage: maze [--seed N | --daily] [--palette classic|safe|mono] [--]
+    return R"(Usage: maze [--seed N | --daily | --resume] [--palette classic|safe|mono] [--]
        maze --results | --help | --version
 
 Walk from S (top left) to F (bottom right) through a random 25 x 50 maze.
@@ -119,6 +126,8 @@ Options:
                      current second: the same N gives the same maze anywhere
       --daily        play the maze of the day: the one --seed YYYYMMDD gives
                      for today's date in UTC
+      --resume       continue the game saved in Record.txt here, once its
+                     password is given
       --palette NAME classic (red walls, green paths), safe (blue walls,
                      yellow paths, for colour-blind players) or mono (no
                      colour: solid walls, blank paths); NO_COLOR set and not

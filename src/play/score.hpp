@@ -9,10 +9,10 @@ namespace maze {
 
 // What the game measures of one play of a maze.
 struct Score {
-    std::uint32_t seed = 0;       // the maze: --seed gives it again
-    int moves = 0;                // successful steps since play began
-    std::optional<int> shortest;  // the fewest steps from where play began to the finish
-    bool resumed = false;         // play began on a saved board
+    std::optional<std::uint32_t> seed;  // the maze, --seed gives it again; unknown for a saved board
+    int moves = 0;                      // successful steps since play began
+    std::optional<int> shortest;        // the fewest steps from where play began to the finish
+    bool resumed = false;               // play began on a saved board
 };
 
 // The time played: it runs only while the board is in play, not during a

@@ -20,6 +20,7 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         std::optional<Palette> palette = {};
         bool results = false;
         bool daily = false;
+        bool resume = false;
     };
     const std::vector<Case> cases{
         {{}, ""},
@@ -64,6 +65,9 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         {{"--seed=1", "--daily"}, "--daily and --seed each choose the maze; give one of them"},
         {{"--daily=1"}, "unknown option '--daily=1'"},
         {{"--results", "x"}, "unexpected argument 'x'"},
+        {{"--resume", "--palette=safe"}, "", false, false, {}, Palette::safe, false, false, true},
+        {{"--resume", "--seed", "3"}, "--resume continues the saved maze; it takes no --seed or --daily"},
+        {{"--daily", "--resume"}, "--resume continues the saved maze; it takes no --seed or --daily"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -85,6 +89,7 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         EXPECT_EQ(options.palette, c.palette);
         EXPECT_EQ(options.results, c.results);
         EXPECT_EQ(options.daily, c.daily);
+        EXPECT_EQ(options.resume, c.resume);
     }
 }
 
@@ -134,8 +139,8 @@ TEST(Options, OnlyADumbTerminalIsRefused) {
 TEST(Options, TheHelpNamesTheOptionsTheKeysTheRecordAndTheManual) {
     const std::string help = usage();
     for (const char* part :
-         {"--help", "--version", "--seed", "--palette", "--results", "--daily", "today's date in UTC", "NO_COLOR",
-          "TERM=dumb", "arrows", "Record.txt", "maze/results", "man maze"}) {
+         {"--help", "--version", "--seed", "--palette", "--results", "--daily", "--resume", "today's date in UTC",
+          "NO_COLOR", "TERM=dumb", "arrows", "Record.txt", "maze/results", "man maze"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
     }
 }

@@ -140,7 +140,7 @@ TEST(Score, TheWinIsKeptAndToldUnderTheBox) {
         EXPECT_EQ(p.after_the_box(), c.shown);
         ASSERT_EQ(p.wins.size(), 1U);
         const Result& win = p.wins[0];
-        EXPECT_EQ(win.seed, 0U) << "play began without a carving: no seed taken yet";
+        EXPECT_EQ(win.seed, 0U) << "play began without a carving: no seed known";
         EXPECT_EQ(win.seconds, 100);
         EXPECT_FALSE(win.resumed);
         EXPECT_GE(win.when, before);
@@ -152,10 +152,11 @@ TEST(Score, TheWinIsKeptAndToldUnderTheBox) {
 // where play begins.
 TEST(Score, TheSeedAndTheShortestWayOfTheMazePlayed) {
     Played p(testing::corridor());
-    p.game.maze.generate(p.random);
     p.console.add_keys("p");
+    ASSERT_TRUE(p.game.start_up());
     p.game.play();
     EXPECT_EQ(p.game.score.seed, 20261216U);
+    EXPECT_FALSE(p.game.score.resumed);
     EXPECT_EQ(p.game.score.shortest, shortest_way(p.game.maze.arr));
 
     Played on_the_way(testing::open_field());

@@ -288,7 +288,8 @@ TEST(ParseRecord, SoundRecordsGiveTheirNameDigestBoardAndPlayer) {
         {"the way to the finish over the start", "bob", quick_digest(), way_over_the_start(), "\n", 0, 1, false},
         {"a generated maze", "bob", quick_digest(), with(maze, 12, 25, PLAYER), "\n", 12, 25, false},
         {"the game's own digest", "bob", game_digest(), corner, "\n", 0, 0, true},
-        {"a digest at the dearest preset", "bob", edited_digest("m=8,t=1,", "m=1048576,t=4,"), corner, "\n", 0, 0, true},
+        {"a digest at the dearest preset", "bob", edited_digest("m=8,t=1,", "m=1048576,t=4,"), corner, "\n", 0, 0,
+         true},
         {"a name of 256 bytes", std::string(256, 'a'), quick_digest(), corner, "\n", 0, 0, true},
         {"a name of 128 two-byte characters",
          [] {
