@@ -52,6 +52,7 @@ public:
     bool input_within(std::chrono::milliseconds) override { return true; }
     bool wait_for_input_or_resize() override { return true; }
     void sleep(std::chrono::milliseconds) override {}
+    std::chrono::steady_clock::duration running_time() const override { return {}; }
     std::optional<maze::WindowSize> window_size() const override { return maze::WindowSize{120, 40}; }
     maze::LineKeys line_keys() const override { return {}; }
     bool echo_off() const override { return true; }

@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,10 +14,13 @@
 
 #include "console/look.hpp"
 #include "console/terminal_console.hpp"
+#include "maze/daily.hpp"
 #include "maze/random.hpp"
 #include "play/game.hpp"
 #include "play/options.hpp"
 #include "record/password.hpp"
+#include "record/record_reader.hpp"
+#include "record/results.hpp"
 
 #ifdef _WIN32
 #include "console/tty_windows.hpp"
@@ -63,6 +68,22 @@ int print_or_complain(const std::string& text, const char* what) {
     return 0;
 }
 
+// Prints the best result of each maze won, best first. A damaged or
+// unreadable results file is named on standard error, and what could be read
+// of it is shown all the same.
+int show_results(const std::variant<std::filesystem::path, std::string>& results_file) {
+    const auto* file = std::get_if<std::filesystem::path>(&results_file);
+    if (file == nullptr) {
+        std::fprintf(stderr, "maze: %s\n", std::get<std::string>(results_file).c_str());
+        return 1;
+    }
+    const maze::ParsedResults read = maze::read_results(*file);
+    if (read.problem) {
+        std::fprintf(stderr, "maze: %s\n", read.problem->c_str());
+    }
+    return print_or_complain(maze::results_table(maze::best_results(read.results)), "results");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +103,10 @@ int main(int argc, char** argv) {
     if (options.version) {
         return print_or_complain("maze " MAZE_VERSION "\n", "version");
     }
+    const auto results_file = maze::results_path(maze::system_environment());
+    if (options.results) {
+        return show_results(results_file);
+    }
 #ifndef _WIN32
     // Refused before anything is sent to the terminal or its modes change.
     if (const auto problem = maze::terminal_problem(std::getenv("TERM"))) {
@@ -93,6 +118,17 @@ int main(int argc, char** argv) {
     if (!maze::init_password_hashing()) {
         std::fputs("maze: the password hashing library cannot be used\n", stderr);
         return 1;
+    }
+    // A saved game is read and checked before the terminal is touched.
+    std::optional<maze::Record> saved;
+    if (options.resume) {
+        const std::filesystem::path record_file = "Record.txt";
+        auto read = maze::read_record(record_file);
+        if (const auto* problem = std::get_if<maze::RecordError>(&read)) {
+            std::fprintf(stderr, "maze: %s: %s\n", record_file.string().c_str(), problem->what.c_str());
+            return 1;
+        }
+        saved = std::move(std::get<maze::Record>(read));
     }
     maze::Look look;
     look.palette = maze::chosen_palette(options, std::getenv("NO_COLOR"));
@@ -111,10 +147,20 @@ int main(int argc, char** argv) {
     {
         maze::TerminalConsole console(*tty, look);
         // With a seed, every carving takes it in place of the calendar second.
-        maze::SeededRandom random = options.seed
-                                        ? maze::SeededRandom([seed = *options.seed] { return std::int64_t{seed}; })
-                                        : maze::SeededRandom();
+        const std::optional<std::uint32_t> seed =
+            options.daily ? std::optional(maze::daily_seed(maze::utc_today())) : options.seed;
+        maze::SeededRandom random =
+            seed ? maze::SeededRandom([seed = *seed] { return std::int64_t{seed}; }) : maze::SeededRandom();
         maze::Game game(console, random);
+        game.saved = std::move(saved);
+        game.record_result = [&results_file](const maze::Result& win) {
+            if (const auto* file = std::get_if<std::filesystem::path>(&results_file)) {
+                return maze::add_result(*file, win);
+            }
+            maze::AddedResult none;
+            none.problem = std::get<std::string>(results_file) + "; this win was not recorded.";
+            return none;
+        };
         status = game.run();
         console.flush();
         write_error = console.write_error();

@@ -52,6 +52,9 @@ public:
     virtual void discard_typed() = 0;
     // Blocks the game for this long.
     virtual void pause(std::chrono::milliseconds duration) = 0;
+    // The time the game has run since some fixed moment, without the time
+    // it spent stopped (Ctrl-Z).
+    virtual std::chrono::steady_clock::duration running_time() const = 0;
     // The window's size; nothing when the output is not a terminal or its
     // size is unknown.
     virtual std::optional<WindowSize> window_size() = 0;

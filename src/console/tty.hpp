@@ -36,6 +36,9 @@ public:
     virtual bool wait_for_input_or_resize() = 0;
     // Blocks for this long; time spent stopped does not count.
     virtual void sleep(std::chrono::milliseconds duration) = 0;
+    // The time the game has run since some fixed moment, without the time
+    // it spent stopped (Ctrl-Z).
+    virtual std::chrono::steady_clock::duration running_time() const = 0;
     // The size of the output's window; nothing when that is not a terminal.
     virtual std::optional<WindowSize> window_size() const = 0;
     // The keys that edit a typed line here; none when the input is not a

@@ -54,6 +54,9 @@ public:
     bool input_within(std::chrono::milliseconds timeout) override;
     bool wait_for_input_or_resize() override;
     void sleep(std::chrono::milliseconds duration) override;
+    std::chrono::steady_clock::duration running_time() const override {
+        return std::chrono::steady_clock::now().time_since_epoch() - stopped_for_;
+    }
     std::optional<WindowSize> window_size() const override;
     LineKeys line_keys() const override;
     bool echo_off() const override { return echo_off_; }

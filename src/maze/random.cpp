@@ -16,6 +16,7 @@ void SeededRandom::reseed() {
 }
 
 void SeededRandom::seed(std::uint32_t value) {
+    seed_ = value;
     state_ = 0;
     next();
     state_ += value;

@@ -13,6 +13,8 @@ public:
     virtual ~Random() = default;
     virtual void reseed() = 0;
     virtual std::uint32_t next() = 0;
+    // The seed the last reseed took: the one that gives the same carving again.
+    virtual std::uint32_t last_seed() const = 0;
 
     // The remainder of one draw divided by n (n > 0).
     int draw(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
@@ -30,10 +32,12 @@ public:
     void reseed() override;
     void seed(std::uint32_t value);
     std::uint32_t next() override;
+    std::uint32_t last_seed() const override { return seed_; }
 
 private:
     Clock clock_;
     std::uint64_t state_ = 0;
+    std::uint32_t seed_ = 0;
 };
 
 }  // namespace maze

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "console/board/board_view.hpp"
+#include "maze/shortest_way.hpp"
+#include "play/resume.hpp"
 
 namespace maze {
 
@@ -28,7 +30,9 @@ Game::Game(Console& console, Random& random) : console_(console), random_(random
 
 int Game::run() {
     check_window();
-    start_up();
+    if (!start_up()) {
+        return 1;
+    }
     return play();
 }
 
@@ -49,17 +53,35 @@ void Game::check_window() {
     }
 }
 
-void Game::start_up() {
+bool Game::start_up() {
     rule();
     console_.pause(milliseconds(3000));
     console_.clear();
     console_.set_up_window();
+    if (saved) {
+        if (!welcome_back(console_, *saved)) {
+            return false;
+        }
+        maze.arr = saved->board;
+        x = saved->row;
+        y = saved->column;
+        score.seed.reset();  // a record does not hold it
+        score.resumed = true;
+        output();
+        return true;
+    }
     console_.write("Generating the maze, please wait for about 1 second...");
     maze.generate(random_);
+    score.seed = random_.last_seed();
     output();
+    return true;
 }
 
 int Game::play() {
+    // Measured from where play begins: the start, or a saved board's player.
+    score.moves = 0;
+    score.shortest = shortest_way(maze.arr, {x, y});
+    played_.start(console_.running_time());
     while (step()) {
     }
     return 0;
@@ -86,7 +108,10 @@ bool Game::dispatch() {
         return false;
     }
     if (input == key_continue) {
+        // Time at the prompt is not played.
+        played_.stop(console_.running_time());
         const int aaa = go_over();  // the continue prompt's answer
+        played_.start(console_.running_time());
         if (aaa == end_game) {
             return false;
         }
@@ -97,7 +122,9 @@ bool Game::dispatch() {
         // Neither: the key that answered the prompt goes through the rest.
     }
     if (input == key_save) {
+        played_.stop(console_.running_time());
         recorder.save(console_, maze.arr);
+        played_.start(console_.running_time());
     }
     struct MoveKey {
         int key;

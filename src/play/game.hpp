@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -7,6 +9,9 @@
 #include "maze/maze.hpp"
 #include "maze/random.hpp"
 #include "play/save.hpp"
+#include "play/score.hpp"
+#include "record/record_reader.hpp"
+#include "record/results.hpp"
 
 namespace maze {
 
@@ -17,13 +22,15 @@ public:
     Game(Console& console, Random& random);
 
     // The whole run: the window check, start-up, then play. Returns the exit
-    // status.
+    // status: 1 when a saved game was not opened.
     int run();
     // When the window is too small for the board and the prompts below it,
     // says so and waits until it has been enlarged or a key is pressed.
     void check_window();
-    // Rules for three seconds, window set-up, a fresh maze, the first drawing.
-    void start_up();
+    // Rules for three seconds, window set-up, a fresh maze (or the saved
+    // game, once its password is given), the first drawing. False when the
+    // saved game was not opened.
+    bool start_up();
     // The command loop, until the game ends. Returns the exit status.
     int play();
     // Reads one key and acts on it; false when the game ends.
@@ -38,6 +45,11 @@ public:
 
     Maze maze;
     Recorder recorder;
+    Score score;
+    // A saved game to continue in place of a fresh maze.
+    std::optional<Record> saved;
+    // Keeps a win among the player's results; nothing keeps them when empty.
+    std::function<AddedResult(const Result&)> record_result;
     int x = 0;      // player row
     int y = 0;      // player column
     int input = 0;  // last key read
@@ -52,9 +64,12 @@ private:
     Step move(int dr, int dc);
     // Shows the win screen.
     void fif();
+    // Keeps the win among the results and says how it went, under the box.
+    void report_win();
 
     Console& console_;
     Random& random_;
+    Stopwatch played_;
 };
 
 // Draws rows of cell codes as the console shows a board.

@@ -26,6 +26,8 @@ Game::Step Game::move(int dr, int dc) {
         case FINISH:
             x = tx;
             y = ty;
+            ++score.moves;
+            played_.stop(console_.running_time());
             fif();
             return Step::finished;
         default:
@@ -33,6 +35,7 @@ Game::Step Game::move(int dr, int dc) {
     }
     x = tx;
     y = ty;
+    ++score.moves;
     output();
     return Step::moved;
 }
@@ -45,7 +48,27 @@ void Game::fif() {
     console_.write_line("#      Good!        #");
     console_.write_line("#                   #");
     console_.write_line("#####################");
+    report_win();
     console_.pause(std::chrono::milliseconds(5000));
+}
+
+void Game::report_win() {
+    const Stopwatch::Duration played = played_.elapsed(console_.running_time());
+    AddedResult added;
+    if (record_result && score.shortest) {
+        Result win;
+        win.seed = score.seed.value_or(0);  // a resumed win is never a best, so no maze needs telling apart
+        win.moves = score.moves;
+        win.shortest = *score.shortest;
+        win.seconds = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(played).count());
+        win.when = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+        win.resumed = score.resumed;
+        added = record_result(win);
+    }
+    console_.write_line(win_line(score, played, added.new_best));
+    if (added.problem) {
+        console_.write_line(*added.problem);
+    }
 }
 
 }  // namespace maze

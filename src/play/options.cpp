@@ -42,6 +42,18 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
             options.version = true;
             continue;
         }
+        if (argument == "--results") {
+            options.results = true;
+            continue;
+        }
+        if (argument == "--daily") {
+            options.daily = true;
+            continue;
+        }
+        if (argument == "--resume") {
+            options.resume = true;
+            continue;
+        }
         // An option with a value, given after '=' or as the next argument.
         std::string_view name = argument;
         std::optional<std::string_view> value;
@@ -73,6 +85,12 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
             }
         }
     }
+    if (options.daily && options.seed) {
+        return "--daily and --seed each choose the maze; give one of them";
+    }
+    if (options.resume && (options.daily || options.seed)) {
+        return "--resume continues the saved maze; it takes no --seed or --daily";
+    }
     return options;
 }
 
@@ -95,16 +113,21 @@ std::optional<std::string> terminal_problem(const char* term) {
 }
 
 std::string usage() {
-    return R"(Usage: maze [--seed N] [--palette classic|safe|mono] [--]
-       maze --help | --version
+    return R"(Usage: maze [--seed N | --daily | --resume] [--palette classic|safe|mono] [--]
+       maze --results | --help | --version
 
 Walk from S (top left) to F (bottom right) through a random 25 x 50 maze.
 
 Options:
   -h, --help         show this help and exit
       --version      show the name and version and exit
+      --results      show the best result of each maze won and exit
       --seed N       carve the maze from N (0 to 4294967295) instead of the
                      current second: the same N gives the same maze anywhere
+      --daily        play the maze of the day: the one --seed YYYYMMDD gives
+                     for today's date in UTC
+      --resume       continue the game saved in Record.txt here, once its
+                     password is given
       --palette NAME classic (red walls, green paths), safe (blue walls,
                      yellow paths, for colour-blind players) or mono (no
                      colour: solid walls, blank paths); NO_COLOR set and not
@@ -117,6 +140,9 @@ Keys:
   o                  ask whether to continue (y draws the maze again, n quits)
   v                  save a record (Ctrl-D at a prompt cancels the save)
   p                  quit
+
+Each win is kept in the results file ($XDG_STATE_HOME/maze/results, by
+default ~/.local/state/maze/results; on Windows %LOCALAPPDATA%\maze\results).
 
 A window of 100 x 26 shows the whole maze; one of at least 50 x 14 shows it
 compactly, two maze rows to a text row (told by shape in mono or ASCII),

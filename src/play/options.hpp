@@ -15,12 +15,17 @@ namespace maze {
 struct Options {
     bool help = false;
     bool version = false;
+    bool results = false;               // print the best results and exit
+    bool daily = false;                 // play the maze of the day
+    bool resume = false;                // continue the game saved in Record.txt
     std::optional<std::uint32_t> seed;  // every carving seeded with this, not the clock
     std::optional<Palette> palette;
 };
 
 // Reads the arguments after the program's name: -h/--help, --version,
-// --seed N and --palette NAME (also as --seed=N, --palette=NAME), and "--" as
+// --results, --resume, --daily, --seed N and --palette NAME (also as
+// --seed=N, --palette=NAME; --resume, --daily and --seed exclude each
+// other), and "--" as
 // the end of the options, which nothing may follow since the game takes no
 // operands. An option's value is the next argument as it stands, even "--".
 // Returns the options, or one line naming the problem.

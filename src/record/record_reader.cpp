@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -73,6 +74,30 @@ bool argon2id_digest(const std::string& digest) {
     // interactive one.
     return crypto_pwhash_argon2id_str_needs_rehash(digest.c_str(), crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE,
                                                    crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE) != -1;
+}
+
+// Whether checking a password against digest (an Argon2id string) costs no
+// more than the library's dearest preset: a record edited to ask for
+// terabytes or billions of passes would otherwise hold the game for ever.
+bool affordable_digest(std::string_view digest) {
+    // "$argon2id$v=19$m=65536,t=2,p=1$salt$hash": the numbers after "m=" and "t=".
+    const auto number_after = [digest](std::string_view key) -> std::optional<unsigned long long> {
+        const std::size_t at = digest.find(key);
+        if (at == std::string_view::npos) {
+            return std::nullopt;
+        }
+        unsigned long long value = 0;
+        const char* first = digest.data() + at + key.size();
+        const auto [end, error] = std::from_chars(first, digest.data() + digest.size(), value);
+        if (error != std::errc{} || end == first) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    const auto kib = number_after("$m=");
+    const auto passes = number_after(",t=");
+    return kib && passes && *kib <= crypto_pwhash_argon2id_MEMLIMIT_SENSITIVE / 1024 &&
+           *passes <= crypto_pwhash_argon2id_OPSLIMIT_SENSITIVE;
 }
 
 bool is_code(char c) {
@@ -229,6 +254,9 @@ RecordOrError parse_record(std::string_view text) {
     record.digest = lines[1];
     if (!argon2id_digest(record.digest)) {
         return fault("line 2 is not an Argon2id password digest");
+    }
+    if (!affordable_digest(record.digest)) {
+        return fault("line 2 is a password digest too costly to check");
     }
     if (std::optional<RecordError> why = read_board(lines[2], record)) {
         return std::move(*why);

@@ -84,6 +84,7 @@ public:
     void discard_typed() override { input_.clear(); }
 
     void pause(std::chrono::milliseconds) override {}
+    std::chrono::steady_clock::duration running_time() const override { return {}; }
     std::optional<WindowSize> window_size() override { return size_; }
     bool wait_for_key_or_resize() override {
         read_key();

@@ -21,9 +21,9 @@ TITLE = re.compile(rb"\x1b\]([02]);([^\x07\x1b]*)(?:\x07|\x1b\\)|\x1b\[(22|23);[
 
 
 class Game:
-    def __init__(self, binary, columns=120, rows=40, job_control=False):
+    def __init__(self, binary, columns=120, rows=40, job_control=False, arguments=(), env=None):
         self.dir = tempfile.mkdtemp(prefix="maze-e2e-")
-        game = shlex.quote(os.path.abspath(binary))
+        game = " ".join(shlex.quote(part) for part in [os.path.abspath(binary), *arguments])
         if job_control:
             # Ctrl-Z hands the terminal back to the shell, which records the
             # modes, says so, and resumes the game with fg after a line.
@@ -35,7 +35,7 @@ class Game:
             "%s; echo $? > status; stty -g > after; exec sleep 600"
             % game
         )
-        self.pty = PtyGame(None, columns, rows, cwd=self.dir,
+        self.pty = PtyGame(None, columns, rows, cwd=self.dir, env=env,
                            command=["bash", "--norc", "--noprofile", "-c", script])
 
     def close(self):

@@ -2,11 +2,13 @@
 a version that cannot be written is an error; a dumb terminal is refused
 untouched; one seed gives one maze."""
 
+import datetime
 import errno
 import os
 import select
 import subprocess
 import sys
+import tempfile
 import termios
 import unittest
 
@@ -75,9 +77,36 @@ class CommandLine(unittest.TestCase):
         ready, _, _ = select.select([controller], [], [], 0.2)
         self.assertEqual(ready, [], "the game wrote to the terminal: %r" % (os.read(controller, 4096) if ready else b""))
 
+    def test_results_and_their_problems(self):
+        state = tempfile.mkdtemp(prefix="maze-e2e-state-")
+        folder = os.path.join(state, "maze")
+        with_state = dict(os.environ, XDG_STATE_HOME=state)
+        none = subprocess.run([BINARY, "--results"], env=with_state, capture_output=True, timeout=10)
+        self.assertEqual((none.returncode, none.stdout, none.stderr), (0, b"No results yet: win a game first.\n", b""))
+
+        # A damaged line is named on standard error; the good ones are shown.
+        os.makedirs(folder)
+        with open(os.path.join(folder, "results"), "w") as results:
+            results.write("maze results 1\n"
+                          "7 30 20 65 2026-01-02T03:04:05Z fresh\n"
+                          "garbage\n"
+                          "7 25 20 70 2026-01-03T03:04:05Z fresh\n"
+                          "9 12 12 5 2026-01-04T03:04:05Z resumed\n")
+        shown = subprocess.run([BINARY, "--results"], env=with_state, capture_output=True, text=True, timeout=10)
+        self.assertEqual(shown.returncode, 0)
+        self.assertEqual(self.one_line(shown.stderr.encode()),
+                         "maze: %s: line 3 is damaged." % os.path.join(folder, "results"))
+        self.assertEqual([line.split() for line in shown.stdout.splitlines()],
+                         [["seed", "moves", "shortest", "time", "date"], ["7", "25", "20", "1:10", "2026-01-03"]])
+
+        nowhere = subprocess.run([BINARY, "--results"], env={"PATH": os.environ.get("PATH", "")},
+                                 capture_output=True, timeout=10)
+        self.assertEqual((nowhere.returncode, nowhere.stdout), (1, b""))
+        self.assertIn("HOME", self.one_line(nowhere.stderr))
+
     def test_one_seed_one_maze(self):
         def board_of(*arguments):
-            game = PtyGame(BINARY, 120, 40, arguments=["--seed", *arguments])
+            game = PtyGame(BINARY, 120, 40, arguments=arguments if arguments[0] == "--daily" else ["--seed", *arguments])
             self.addCleanup(game.close)
             board = game.wait_for(whole_board, "the board")
             game.send("p")
@@ -87,6 +116,16 @@ class CommandLine(unittest.TestCase):
         first = board_of("42")
         self.assertEqual(board_of("42", "--"), first)
         self.assertNotEqual(board_of("43"), first)
+
+        # The maze of the day is the seed of today's UTC date (read on both
+        # sides of the game, in case the day turns meanwhile).
+        before = datetime.datetime.now(datetime.timezone.utc).strftime("%Y%m%d")
+        daily = board_of("--daily")
+        after = datetime.datetime.now(datetime.timezone.utc).strftime("%Y%m%d")
+        self.assertIn(daily, [board_of(day) for day in sorted({before, after})])
+        both = self.run_maze("--daily", "--seed", "1")
+        self.assertEqual((both.returncode, both.stdout), (2, b""))
+        self.assertIn("--daily and --seed", self.one_line(both.stderr))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,9 @@
 """Plays a whole game in a real terminal: rules, board, a walk to the finish."""
 
+import os
+import subprocess
 import sys
+import tempfile
 import unittest
 
 from harness import Game, board_cells, path_keys
@@ -11,7 +14,10 @@ RULES = "   Game Rules"
 
 class WalkToTheFinish(unittest.TestCase):
     def test_rules_board_walk_and_win(self):
-        game = Game(BINARY)
+        # The win is kept in a results folder of the test's own.
+        state = tempfile.mkdtemp(prefix="maze-e2e-state-")
+        env = dict(os.environ, XDG_STATE_HOME=state)
+        game = Game(BINARY, arguments=["--seed", "4242"], env=env)
         self.addCleanup(game.close)
         game.wait_for_text(RULES)
         screen = game.wait_for(lambda s: s.startswith("S ") and "F" in s, "the board", timeout=10)
@@ -39,11 +45,22 @@ class WalkToTheFinish(unittest.TestCase):
         game.wait_for(lambda s: "0" in s.split("\n")[last_row], "the player next to the finish")
         game.send(keys[-1])
         game.wait_for_text("#      Good!        #")
+        # Walked along the shortest way: the first win of this maze.
+        shortest = len(keys)
+        screen = game.wait_for_text("Moves %d, shortest way %d, time " % (shortest, shortest))
+        self.assertRegex(screen, r"time \d+:\d\d: new best for this maze\n")
         status, before, after = game.result(timeout=10)
         self.assertEqual(status, 0)
         self.assertEqual(before, after)
         self.assertIn("#      Good!        #", game.screen(), "the win screen stays visible")
         self.assertEqual(game.title(), "before the game")
+
+        table = subprocess.run([BINARY, "--results"], env=env, capture_output=True, text=True, timeout=10)
+        self.assertEqual((table.returncode, table.stderr), (0, ""))
+        heading, best = table.stdout.splitlines()
+        self.assertEqual(heading.split(), ["seed", "moves", "shortest", "time", "date"])
+        self.assertEqual(best.split()[:3], ["4242", str(shortest), str(shortest)])
+        self.assertRegex(best.split()[3], r"^\d+:\d\d$")
 
 
 if __name__ == "__main__":

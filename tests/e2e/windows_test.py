@@ -1,5 +1,5 @@
 """The Windows build under wine, driven on a pseudo-terminal: the rules, the
-board, a step, a save and quitting.
+board, a step, a save, quitting, and the saved game resumed.
 
 The pseudo-terminal is the game's console: wine turns the keys typed on it
 into console key events, which is what the game reads. Wine's console does
@@ -36,13 +36,14 @@ def digest_matches(digest, password):
     return sodium.crypto_pwhash_str_verify(digest, password, len(password)) == 0
 
 
-def wine_game(columns, rows, cwd):
+def wine_game(columns, rows, cwd, *arguments):
     """maze.exe under wine on a pseudo-terminal, its output from a pipe."""
     env = dict(os.environ, WINEPREFIX=PREFIX, WINEARCH="win64", WINEDEBUG="-all",
                WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
-    return PtyGame(None, columns, rows, cwd=cwd, env=env, command=["wine", EXE], output="pipe")
+    return PtyGame(None, columns, rows, cwd=cwd, env=env, command=["wine", EXE, *arguments],
+                   output="pipe")
 
 
 class WindowsBuild(unittest.TestCase):
@@ -87,6 +88,19 @@ class WindowsBuild(unittest.TestCase):
 
         game.send(b"p")
         self.assertEqual(game.process.wait(timeout=30), 0)
+
+        # The record (CR LF) opens again with its password: the same board,
+        # the player where it stood, and the record unchanged.
+        resumed = wine_game(120, 40, directory, "--resume")
+        self.addCleanup(resumed.close)
+        resumed.wait_for_text("Welcome back, tester.", timeout=60)
+        resumed.wait_for_text("Please enter your password:", timeout=30)
+        resumed.send(PASSWORD + b"\r")
+        self.assertEqual(resumed.wait_for(whole_board, "the saved board", timeout=60), board)
+        resumed.send(b"p")
+        self.assertEqual(resumed.process.wait(timeout=30), 0)
+        with open(os.path.join(directory, "Record.txt"), "rb") as record:
+            self.assertEqual(record.read(), text)
 
 
 if __name__ == "__main__":

@@ -30,6 +30,7 @@ public:
         ++draws;
         return inner_.next();
     }
+    std::uint32_t last_seed() const override { return inner_.last_seed(); }
     int draws = 0;
     int reseeds = 0;
 
@@ -51,6 +52,7 @@ public:
         values_.pop_front();
         return value;
     }
+    std::uint32_t last_seed() const override { return 0; }  // never reseeded
     std::size_t left() const { return values_.size(); }
 
 private:

@@ -183,7 +183,7 @@ TEST(Moves, SteppingBackOntoTheStartLeavesNoMarker) {
 TEST(Moves, FinishShowsTheWinScreenAndChangesNoCell) {
     Fixture f(repeat('d', 49) + repeat('s', 24));
     EXPECT_EQ(f.game.play(), 0);
-    EXPECT_EQ(f.console.screen(), win_box + "<pause 5000>");
+    EXPECT_EQ(f.console.screen(), win_box + "Moves 73, shortest way 73, time 0:00\n<pause 5000>");
     EXPECT_EQ(f.console.color(), Color::green) << "the box is written in the board's last colour";
     EXPECT_EQ(f.game.maze.arr[23][49], PLAYER);
     EXPECT_EQ(f.game.maze.arr[24][49], FINISH);

@@ -18,6 +18,9 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         bool version = false;
         std::optional<std::uint32_t> seed = {};
         std::optional<Palette> palette = {};
+        bool results = false;
+        bool daily = false;
+        bool resume = false;
     };
     const std::vector<Case> cases{
         {{}, ""},
@@ -56,6 +59,15 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         {{"--seed", "--"}, "--seed takes a whole number from 0 to 4294967295, not '--'"},
         {{"--palette", "--"}, "--palette takes classic, safe or mono, not '--'"},
         {{"---"}, "unknown option '---'"},
+        {{"--results"}, "", false, false, {}, {}, true},
+        {{"--daily", "--palette", "safe"}, "", false, false, {}, Palette::safe, false, true},
+        {{"--daily", "--seed", "1"}, "--daily and --seed each choose the maze; give one of them"},
+        {{"--seed=1", "--daily"}, "--daily and --seed each choose the maze; give one of them"},
+        {{"--daily=1"}, "unknown option '--daily=1'"},
+        {{"--results", "x"}, "unexpected argument 'x'"},
+        {{"--resume", "--palette=safe"}, "", false, false, {}, Palette::safe, false, false, true},
+        {{"--resume", "--seed", "3"}, "--resume continues the saved maze; it takes no --seed or --daily"},
+        {{"--daily", "--resume"}, "--resume continues the saved maze; it takes no --seed or --daily"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -75,6 +87,9 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         EXPECT_EQ(options.version, c.version);
         EXPECT_EQ(options.seed, c.seed);
         EXPECT_EQ(options.palette, c.palette);
+        EXPECT_EQ(options.results, c.results);
+        EXPECT_EQ(options.daily, c.daily);
+        EXPECT_EQ(options.resume, c.resume);
     }
 }
 
@@ -124,8 +139,13 @@ TEST(Options, OnlyADumbTerminalIsRefused) {
 TEST(Options, TheHelpNamesTheOptionsTheKeysTheRecordAndTheManual) {
     const std::string help = usage();
     for (const char* part :
-         {"--help", "--version", "--seed", "--palette", "NO_COLOR", "TERM=dumb", "arrows", "Record.txt", "man maze"}) {
+         {"--help", "--version", "--seed", "--palette", "--results", "--daily", "--resume", "today's date in UTC",
+          "NO_COLOR", "TERM=dumb", "arrows", "Record.txt", "maze/results", "man maze"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
+    // Plain lines of printable ASCII, whatever the terminal or pager.
+    for (const char c : help) {
+        EXPECT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << "character " << static_cast<int>(c);
     }
 }
 

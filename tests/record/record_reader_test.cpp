@@ -208,6 +208,14 @@ TEST(ParseRecord, DamagedRecordsAreRefusedWithWhatIsWrong) {
         {"a version libsodium does not know", record("bob", edited_digest("v=19", "v=16"), cells), not_digest},
         {"no time cost", record("bob", edited_digest("t=1", "t=0"), cells), not_digest},
         {"less memory than Argon2 allows", record("bob", edited_digest("m=8,", "m=1,"), cells), not_digest},
+        // Checking the password must not hold the game for ever: the dearest
+        // preset of the library (1 GiB, 4 passes) is the most a record asks.
+        {"more memory than the dearest preset", record("bob", edited_digest("m=8,", "m=1048577,"), cells),
+         "line 2 is a password digest too costly to check"},
+        {"more passes than the dearest preset", record("bob", edited_digest("t=1,", "t=5,"), cells),
+         "line 2 is a password digest too costly to check"},
+        {"billions of passes", record("bob", edited_digest("t=1,", "t=4294967295,"), cells),
+         "line 2 is a password digest too costly to check"},
         {"a salt too short", record("bob", edited_digest(digest.substr(digest.find("p=1$") + 4, 22), "c2FsdA"), cells),
          not_digest},
         {"a hash too long for libsodium",
@@ -280,6 +288,8 @@ TEST(ParseRecord, SoundRecordsGiveTheirNameDigestBoardAndPlayer) {
         {"the way to the finish over the start", "bob", quick_digest(), way_over_the_start(), "\n", 0, 1, false},
         {"a generated maze", "bob", quick_digest(), with(maze, 12, 25, PLAYER), "\n", 12, 25, false},
         {"the game's own digest", "bob", game_digest(), corner, "\n", 0, 0, true},
+        {"a digest at the dearest preset", "bob", edited_digest("m=8,t=1,", "m=1048576,t=4,"), corner, "\n", 0, 0,
+         true},
         {"a name of 256 bytes", std::string(256, 'a'), quick_digest(), corner, "\n", 0, 0, true},
         {"a name of 128 two-byte characters",
          [] {

@@ -90,7 +90,13 @@ public:
         return true;
     }
 
-    void sleep(std::chrono::milliseconds) override { waited(); }
+    void sleep(std::chrono::milliseconds duration) override {
+        waited();
+        time_ += duration;
+    }
+    std::chrono::steady_clock::duration running_time() const override { return time_; }
+    // Time passes without the game doing anything.
+    void let_time_pass(std::chrono::milliseconds duration) { time_ += duration; }
 
     std::optional<WindowSize> window_size() const override { return size_; }
 
@@ -187,6 +193,7 @@ private:
     std::deque<std::function<void()>> happenings_;
     std::string log_;
     std::string last_write_;
+    std::chrono::steady_clock::duration time_{};
     int writes_ = 0;
     int writes_since_wait_ = 0;
     int most_writes_between_waits_ = 0;

@@ -24,11 +24,11 @@ void MemoryConsole::add_keys_later(std::string_view keys) {
 
 void MemoryConsole::discard_typed() {
     decoded_ = KeyReader{};
-    // Resizes on the way still happen; only the keys go.
+    // Resizes and time on the way still happen; only the keys go.
     std::deque<int> kept;
     while (!keys_.empty() && keys_.front() != later_mark) {
-        if (keys_.front() == resize_mark) {
-            kept.push_back(resize_mark);
+        if (keys_.front() == resize_mark || keys_.front() == wait_mark) {
+            kept.push_back(keys_.front());
         }
         keys_.pop_front();
     }
@@ -108,6 +108,21 @@ void MemoryConsole::add_resize(WindowSize size) {
     sizes_.push_back(size);
 }
 
+void MemoryConsole::add_wait(std::chrono::milliseconds duration) {
+    keys_.push_back(wait_mark);
+    waits_.push_back(duration);
+}
+
+void MemoryConsole::pass_marks_but_resizes() {
+    while (!keys_.empty() && keys_.front() < 0 && keys_.front() != resize_mark) {
+        if (keys_.front() == wait_mark) {
+            time_ += waits_.front();
+            waits_.pop_front();
+        }
+        keys_.pop_front();
+    }
+}
+
 void MemoryConsole::apply_resize() {
     keys_.pop_front();
     size_ = sizes_.front();
@@ -116,12 +131,8 @@ void MemoryConsole::apply_resize() {
 }
 
 std::optional<unsigned char> MemoryConsole::next_byte() {
-    while (!keys_.empty() && keys_.front() < 0) {
-        if (keys_.front() == resize_mark) {
-            apply_resize();
-        } else {
-            keys_.pop_front();
-        }
+    for (pass_marks_but_resizes(); !keys_.empty() && keys_.front() == resize_mark; pass_marks_but_resizes()) {
+        apply_resize();
     }
     if (keys_.empty()) {
         return std::nullopt;
@@ -140,9 +151,7 @@ std::optional<int> MemoryConsole::read_key() {
 }
 
 bool MemoryConsole::wait_for_key_or_resize() {
-    while (!keys_.empty() && keys_.front() == later_mark) {
-        keys_.pop_front();
-    }
+    pass_marks_but_resizes();
     if (!decoded_.has_key() && !keys_.empty() && keys_.front() == resize_mark) {
         apply_resize();
         return false;
@@ -174,6 +183,7 @@ Entry MemoryConsole::read_word(Echo echo, std::size_t most_bytes) {
 void MemoryConsole::pause(std::chrono::milliseconds duration) {
     log_ += "<pause " + std::to_string(duration.count()) + ">";
     pauses_.push_back(duration);
+    time_ += duration;
 }
 
 std::string MemoryConsole::screen() const {

@@ -19,7 +19,8 @@ namespace maze {
 void write_whole_board(Console& console, std::span<const std::string_view> rows);
 
 // A console that plays scripted input and records what the game does, for
-// tests, benchmarks and fuzzing. Nothing blocks: pauses are only recorded.
+// tests, benchmarks and fuzzing. Nothing blocks: pauses are only recorded,
+// and time passes only by them and where the script says so.
 //
 // The input is one stream of bytes, as from a terminal: a key read takes the
 // bytes of one key (decoded as on a terminal, an escape sequence unfinished
@@ -55,6 +56,7 @@ public:
     // Drops the input up to where add_keys_later put more.
     void discard_typed() override;
     void pause(std::chrono::milliseconds duration) override;
+    std::chrono::steady_clock::duration running_time() const override { return time_; }
     std::optional<WindowSize> window_size() override { return size_; }
     bool wait_for_key_or_resize() override;
 
@@ -70,6 +72,9 @@ public:
     // The window takes this size when the input reaches this point: a wait
     // for a key or resize returns there, other reads pass over it.
     void add_resize(WindowSize size);
+    // This much time passes when the input reaches this point, before the
+    // keys added after.
+    void add_wait(std::chrono::milliseconds duration);
     // The keys that edit typed lines from now on: a terminal's (the start),
     // or LineKeys::none() for input that is not a terminal, where every byte
     // but a line end is text.
@@ -95,17 +100,22 @@ public:
 private:
     static constexpr int resize_mark = -1;  // in keys_: take the next of sizes_
     static constexpr int later_mark = -2;   // in keys_: what follows was typed later
+    static constexpr int wait_mark = -3;    // in keys_: the next of waits_ passes
 
     TypedLine type_line(Echo echo);
     // The next byte of input, applying the resizes met on the way.
     std::optional<unsigned char> next_byte();
     void apply_resize();
+    // Passes over the marks at the front of the input but a resize.
+    void pass_marks_but_resizes();
 
     std::deque<int> keys_;
     KeyReader decoded_;
     std::vector<int> keys_read_;
     std::vector<std::size_t> hidden_reads_;
     std::deque<WindowSize> sizes_;
+    std::deque<std::chrono::milliseconds> waits_;
+    std::chrono::steady_clock::duration time_{};
     std::optional<WindowSize> size_;
     LineKeys line_keys_;
     std::string log_;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "console/console.hpp"
+#include "record/password.hpp"
+#include "record/record_reader.hpp"
+
+namespace maze {
+
+// How many passwords a saved game is asked for before the game gives up.
+inline constexpr int password_tries = 3;
+
+// Opens a saved game: greets the player by the record's name and asks for
+// the record's password, hidden, up to password_tries times, saying whether
+// each was right. True when one was; false when all were wrong, when Ctrl-D
+// gave up, when the input ended, or when the terminal would show the
+// password. Passwords are wiped as soon as they are checked, and nothing of
+// them is shown.
+bool welcome_back(Console& console, const Record& record);
+
+}  // namespace maze

@@ -1,0 +1,113 @@
+"""Continues a saved game in a real terminal: save, quit, --resume with the
+password; a record from Windows (CR LF); three wrong passwords; records that
+cannot be resumed, refused before the terminal is touched."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from ptygame import PtyGame
+from vterm import player, whole_board
+
+BINARY = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "maze"
+PASSWORD = b"hunter2-Secret"
+
+
+class Resume(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="maze-e2e-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.record = os.path.join(self.dir, "Record.txt")
+
+    def game(self, *arguments):
+        game = PtyGame(BINARY, 120, 40, cwd=self.dir, arguments=arguments)
+        self.addCleanup(game.close)
+        return game
+
+    def saved_board(self):
+        """Plays a step or two, saves, quits; returns the board as saved."""
+        game = self.game()
+        board = game.wait_for(whole_board, "the board", timeout=10)
+        key, cell = (b"d", (0, 1)) if board[0][1] == "green" else (b"s", (1, 0))
+        game.send(key)
+        board = game.wait_for(lambda vt: (b := whole_board(vt)) and player(b) == [cell] and b, "the step")
+        game.send(b"v")
+        game.wait_for_text("Please enter your username:")
+        game.send(b"tester\r")
+        game.wait_for_text("Please enter your password:")
+        game.send(PASSWORD + b"\r")
+        game.wait_for_text("Please enter your password again:")
+        game.send(PASSWORD + b"\r")
+        game.wait_for_text("Save successful!", timeout=20)
+        game.send(b"p")
+        self.assertEqual(game.wait(), 0)
+        return board
+
+    def resume(self, password):
+        """--resume, answered with password; returns the game on the board."""
+        game = self.game("--resume")
+        game.wait_for_text("Welcome back, tester.", timeout=10)
+        game.wait_for_text("Please enter your password:")
+        game.send(password + b"\r")
+        return game
+
+    def test_save_quit_and_resume_with_the_password(self):
+        board = self.saved_board()
+        with open(self.record, "rb") as record:
+            saved = record.read()
+
+        for line_end in (b"\n", b"\r\n"):
+            with self.subTest(line_end=line_end):
+                with open(self.record, "wb") as record:
+                    record.write(saved.replace(b"\n", line_end))
+                game = self.resume(PASSWORD)
+                self.assertEqual(game.wait_for(whole_board, "the saved board", timeout=10), board)
+                self.assertNotIn(PASSWORD.decode(), game.output.decode(errors="replace"))
+                game.send(b"p")
+                self.assertEqual(game.wait(), 0)
+                with open(self.record, "rb") as record:
+                    self.assertEqual(record.read(), saved.replace(b"\n", line_end), "resuming changed the record")
+
+    def test_three_wrong_passwords_end_the_game(self):
+        self.saved_board()
+        with open(self.record, "rb") as record:
+            saved = record.read()
+        game = self.game("--resume")
+        game.wait_for_text("Welcome back, tester.", timeout=10)
+        for tries, wrong in enumerate((b"hunter2", b"Secret", PASSWORD + b"x"), 1):
+            game.wait_for(lambda vt: vt.screen().count("Please enter your password:") == tries, "a prompt")
+            game.send(wrong + b"\r")
+            game.wait_for(lambda vt: vt.screen().count("Wrong password.") == tries, "the answer", timeout=10)
+        self.assertEqual(game.wait(), 1)
+        self.assertNotIn(b"hunter2", bytes(game.output))
+        with open(self.record, "rb") as record:
+            self.assertEqual(record.read(), saved)
+
+    def test_a_record_that_cannot_be_resumed_is_refused_untouched(self):
+        cases = (
+            ("missing", None, "no such file"),
+            ("two lines", b"tester\n$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHQ$aGFzaA\n", "has 2 lines"),
+        )
+        for name, text, said in cases:
+            with self.subTest(name):
+                if text is None:
+                    if os.path.exists(self.record):
+                        os.remove(self.record)
+                else:
+                    with open(self.record, "wb") as record:
+                        record.write(text)
+                # No terminal at all: any attempt to take one would show.
+                refused = subprocess.run([BINARY, "--resume"], cwd=self.dir, stdin=subprocess.DEVNULL,
+                                         capture_output=True, timeout=10)
+                self.assertEqual((refused.returncode, refused.stdout), (1, b""))
+                lines = refused.stderr.decode().splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith("maze: Record.txt: "), lines[0])
+                self.assertIn(said, lines[0])
+
+
+if __name__ == "__main__":
+    unittest.main()

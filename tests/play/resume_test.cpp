@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "play/game.hpp"
+#include "play/resume.hpp"
+#include "support/boards.hpp"
+#include "support/memory_console.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace maze {
+namespace {
+
+const char* const password = "hush7";
+
+// A saved game on the corridor with the player at (0, 10), its digest quick
+// to check.
+Record saved_game() {
+    static const std::string digest = [] {
+        EXPECT_TRUE(init_password_hashing());
+        return password_digest(password, least_cost()).value_or("");
+    }();
+    Record record;
+    record.name = "bob";
+    record.digest = digest;
+    record.board = testing::corridor();
+    record.board[0][10] = PLAYER;
+    record.row = 0;
+    record.column = 10;
+    record.on_start = false;
+    return record;
+}
+
+const std::string welcome = "Welcome back, bob.\n";
+const std::string ask = "Please enter your password: <hidden word>";
+const std::string checking = "\nChecking the password...\n";
+const std::string wrong = "Wrong password.\n";
+
+// The password is asked up to three times; only the right one opens the
+// game, and nothing typed at the hidden prompt is ever shown.
+TEST(WelcomeBack, ThePasswordOpensTheSavedGame) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        bool echo_off;
+        bool opened;
+        std::string log;
+        std::size_t keys_left;
+    };
+    const std::string long_word(password_limit + 1, 'x');
+    const std::vector<Case> cases{
+        {"right at once", "hush7\nd", true, true, welcome + ask + checking, 1},
+        {"blanks around it are no part of it", "  hush7 \n", true, true, welcome + ask + checking, 0},
+        {"wrong, then right", "hush\nhush7\n", true, true, welcome + ask + checking + wrong + ask + checking, 0},
+        {"right on the third try", "a\nb\nhush7\n", true, true,
+         welcome + ask + checking + wrong + ask + checking + wrong + ask + checking, 0},
+        {"three wrong end it, and what follows is not read", "a\nb\nc\nhush7\n", true, false,
+         welcome + ask + checking + wrong + ask + checking + wrong + ask + checking + wrong, 6},
+        {"a line of two words is wrong unchecked", "hush 7\nhush7\n", true, true,
+         welcome + ask + "\n" + wrong + ask + checking, 0},
+        {"a password longer than any saved is wrong unchecked", long_word + "\nhush7\n", true, true,
+         welcome + ask + "\n" + wrong + ask + checking, 0},
+        {"Ctrl-D gives up", "hus\x04hush7\n", true, false, welcome + ask + "\nResume cancelled.\n", 6},
+        {"the end of input gives up", "", true, false, welcome + ask, 0},
+        {"a terminal that would show it is refused unread", "hush7\n", false, false,
+         welcome + "Please enter your password: \nResume failed! The terminal would show the password as it is "
+                   "typed.\n",
+         6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryConsole console(c.keys);
+        console.set_echo_off(c.echo_off);
+        EXPECT_EQ(welcome_back(console, saved_game()), c.opened);
+        EXPECT_EQ(console.log(), c.log);
+        EXPECT_EQ(console.keys_left(), c.keys_left);
+        EXPECT_EQ(console.log().find("hush"), std::string::npos);
+    }
+}
+
+// The checking line reaches the screen before the check starts.
+TEST(WelcomeBack, CheckingIsShownBeforeTheCheck) {
+    MemoryConsole console("hush7\n");
+    ASSERT_TRUE(welcome_back(console, saved_game()));
+    EXPECT_EQ(console.frames(), 1);
+}
+
+struct Resumed {
+    explicit Resumed(const std::string& keys) : console(keys), game(console, random) {
+        game.recorder.file = scratch / "Record.txt";
+        game.saved = saved_game();
+        game.record_result = [this](const Result& win) {
+            wins.push_back(win);
+            return AddedResult{};
+        };
+    }
+    testing::ScratchDir scratch;
+    SeededRandom random{[] { return 7; }};
+    MemoryConsole console;
+    Game game;
+    std::vector<Result> wins;
+};
+
+// The saved board comes back with the player where it stood; moves and time
+// count from there, and the win is kept as a resumed one.
+TEST(ResumedGame, PlaysOnFromWhereItWasSaved) {
+    const std::string rest = std::string(39, 'd') + std::string(24, 's');
+    Resumed r("hush7\n" + rest);
+    EXPECT_EQ(r.game.run(), 0);
+    ASSERT_EQ(r.wins.size(), 1U);
+    EXPECT_TRUE(r.wins[0].resumed);
+    EXPECT_EQ(r.wins[0].moves, 63);
+    EXPECT_EQ(r.wins[0].shortest, 63);
+    EXPECT_TRUE(r.game.score.resumed);
+    EXPECT_FALSE(r.game.score.seed.has_value());
+    EXPECT_NE(r.console.log().find("Welcome back, bob."), std::string::npos);
+    EXPECT_EQ(r.console.log().find("Generating the maze"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(r.scratch / "Record.txt")) << "resuming writes no record";
+}
+
+TEST(ResumedGame, TheBoardAsSavedAndTheGameEndsWithStatusOneWhenNotOpened) {
+    Resumed opened("hush7\n");
+    opened.game.saved->board[5][49] = PLAYER;  // not the player's: shows the board is taken whole
+    opened.game.saved->board[0][10] = OPEN;
+    opened.game.saved->column = 10;  // stands on an open cell of the board as given
+    EXPECT_EQ(opened.game.run(), 0);
+    EXPECT_EQ(opened.game.maze.arr, opened.game.saved->board);
+    EXPECT_EQ(opened.game.x, 0);
+    EXPECT_EQ(opened.game.y, 10);
+
+    Resumed refused("a\nb\nc\n");
+    EXPECT_EQ(refused.game.run(), 1);
+    EXPECT_EQ(refused.console.screen().find("\xe2\x96\x88"), std::string::npos) << "no board drawn";
+}
+
+}  // namespace
+}  // namespace maze

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "maze/shortest_way.hpp"
+#include "play/game.hpp"
+#include "play/score.hpp"
+#include "support/boards.hpp"
+#include "support/memory_console.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace maze {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+std::string repeat(char key, int times) {
+    return std::string(static_cast<std::size_t>(times), key);
+}
+
+// The way through the corridor: along the top row, down the last column.
+const std::string corridor_way = repeat('d', 49) + repeat('s', 24);
+
+// A game on a board of the test's choosing, with a results file that keeps
+// every win it is given and answers as the test says.
+struct Played {
+    explicit Played(const Board& board) : game(console, random) {
+        game.maze.arr = board;
+        game.recorder.file = scratch / "Record.txt";
+        game.record_result = [this](const Result& win) {
+            wins.push_back(win);
+            return answer;
+        };
+    }
+    // The line under the win box, and any line after it.
+    std::string after_the_box() const {
+        const std::string screen = console.screen();
+        const std::size_t box_end = screen.rfind("#####################\n");
+        return box_end == std::string::npos ? "" : screen.substr(box_end + 22);
+    }
+    testing::ScratchDir scratch;
+    SeededRandom random{[] { return 20261216; }};
+    MemoryConsole console;
+    Game game;
+    std::vector<Result> wins;
+    AddedResult answer;
+};
+
+TEST(Score, TheClockText) {
+    const std::vector<std::pair<std::chrono::steady_clock::duration, std::string>> cases{
+        {{}, "0:00"},
+        {milliseconds(59'999), "0:59"},
+        {seconds(60), "1:00"},
+        {seconds(9 * 60 + 9), "9:09"},
+        {seconds(75 * 60 + 3), "75:03"},
+    };
+    for (const auto& [played, text] : cases) {
+        EXPECT_EQ(clock_text(played), text);
+    }
+}
+
+// Moves are the steps that went through; time is what passed with the board
+// in play, not at the continue prompt, in the save dialogue or after the
+// win. Each case waits between its keys and ends by walking the corridor.
+TEST(Score, MovesAndTimePlayed) {
+    struct Wait {
+        std::string keys_before;
+        seconds wait;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Wait> script;  // keys, then a wait; the corridor's way after the last
+        int moves;
+        int seconds_played;
+    };
+    const std::vector<Case> cases{
+        {"straight through at once", {}, 73, 0},
+        {"a wait before the first step", {{"", seconds(65)}}, 73, 65},
+        {"waits between steps add up", {{"dd", seconds(30)}, {"d", seconds(31)}}, 73, 61},
+        {"blocked steps and the rules are no moves", {{"wasr", seconds(2)}}, 73, 2},
+        {"a step back and forth counts twice", {{"da", seconds(0)}}, 75, 0},
+        {"the continue prompt's time is not played",
+         {{"d", seconds(5)}, {"o", seconds(600)}, {"y", seconds(1)}},
+         73,
+         6},
+        {"a prompt answered with a step is not played either", {{"o", seconds(100)}}, 73, 0},
+        {"the save dialogue's time is not played", {{"v", seconds(300)}, {"\x04", seconds(3)}}, 73, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played p(testing::corridor());
+        for (const Wait& wait : c.script) {
+            p.console.add_keys(wait.keys_before);
+            p.console.add_wait(wait.wait);
+        }
+        p.console.add_keys_later(corridor_way);  // after a cancelled save drops what was typed
+        EXPECT_EQ(p.game.play(), 0);
+        ASSERT_EQ(p.wins.size(), 1U);
+        EXPECT_EQ(p.wins[0].moves, c.moves);
+        EXPECT_EQ(p.wins[0].shortest, 73);
+        EXPECT_EQ(p.wins[0].seconds, c.seconds_played);
+        EXPECT_EQ(p.game.score.moves, c.moves);
+    }
+}
+
+// The win goes to the results as it was played, and the line under the box
+// says how it went, and what went wrong with the results file.
+TEST(Score, TheWinIsKeptAndToldUnderTheBox) {
+    struct Case {
+        const char* name;
+        bool recorded;
+        bool new_best;
+        const char* problem;  // or null
+        std::string shown;    // after the box
+    };
+    const std::vector<Case> cases{
+        {"an ordinary win", true, false, nullptr, "Moves 73, shortest way 73, time 1:40\n<pause 5000>"},
+        {"a new best", true, true, nullptr,
+         "Moves 73, shortest way 73, time 1:40: new best for this maze\n<pause 5000>"},
+        {"the results file could not be written", false, false, "Results not saved: disk full.",
+         "Moves 73, shortest way 73, time 1:40\nResults not saved: disk full.\n<pause 5000>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played p(testing::corridor());
+        p.answer.recorded = c.recorded;
+        p.answer.new_best = c.new_best;
+        if (c.problem != nullptr) {
+            p.answer.problem = c.problem;
+        }
+        p.console.add_keys("d");
+        p.console.add_wait(seconds(100));
+        p.console.add_keys(corridor_way.substr(1));
+        const auto before = std::chrono::floor<seconds>(std::chrono::system_clock::now());
+        EXPECT_EQ(p.game.play(), 0);
+        EXPECT_EQ(p.after_the_box(), c.shown);
+        ASSERT_EQ(p.wins.size(), 1U);
+        const Result& win = p.wins[0];
+        EXPECT_EQ(win.seed, 0U) << "play began without a carving: no seed known";
+        EXPECT_EQ(win.seconds, 100);
+        EXPECT_FALSE(win.resumed);
+        EXPECT_GE(win.when, before);
+        EXPECT_LE(win.when, std::chrono::system_clock::now());
+    }
+}
+
+// The seed kept is the carving's, and the shortest way is measured from
+// where play begins.
+TEST(Score, TheSeedAndTheShortestWayOfTheMazePlayed) {
+    Played p(testing::corridor());
+    p.console.add_keys("p");
+    ASSERT_TRUE(p.game.start_up());
+    p.game.play();
+    EXPECT_EQ(p.game.score.seed, 20261216U);
+    EXPECT_FALSE(p.game.score.resumed);
+    EXPECT_EQ(p.game.score.shortest, shortest_way(p.game.maze.arr));
+
+    Played on_the_way(testing::open_field());
+    on_the_way.game.maze.arr[10][20] = PLAYER;
+    on_the_way.game.x = 10;
+    on_the_way.game.y = 20;
+    on_the_way.console.add_keys("p");
+    on_the_way.game.play();
+    EXPECT_EQ(on_the_way.game.score.shortest, 14 + 29);
+}
+
+// Without a results file, or on a board the finish cannot be reached from
+// (a test's), the win is told all the same.
+TEST(Score, AWinWithNothingToKeepItIsStillTold) {
+    Played p(testing::corridor());
+    p.game.record_result = nullptr;
+    p.console.add_keys(corridor_way);
+    p.game.play();
+    EXPECT_EQ(p.after_the_box(), "Moves 73, shortest way 73, time 0:00\n<pause 5000>");
+}
+
+}  // namespace
+}  // namespace maze
