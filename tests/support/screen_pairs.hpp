@@ -128,8 +128,11 @@ inline void draw_board(Screen& screen, const BoardDrawing& board) {
         for (const auto& [code, meaning] :
              {std::pair{WALL, " wall  "}, std::pair{OPEN, " path  "}, std::pair{START, " start  "},
               std::pair{FINISH, " finish  "}, std::pair{PLAYER, " you"}}) {
-            screen.set_pen(ink(BoardView(look).compact_shade(code), Shade::black));
-            screen.write(U'\u2588');
+            // A marker's sample is an upper half on the path's colour.
+            const bool marker = code != WALL && code != OPEN;
+            screen.set_pen(
+                ink(BoardView(look).compact_shade(code), marker ? BoardView(look).compact_shade(OPEN) : Shade::black));
+            screen.write(marker ? U'\u2580' : U'\u2588');
             screen.set_pen(look.ink_for(Color::green));
             screen.write(meaning);
         }
@@ -143,9 +146,10 @@ inline void draw_board(Screen& screen, const BoardDrawing& board) {
                 screen.set_pen(look.ink_for(role));
                 screen.write(BoardView(look).block(role));
             } else {
-                screen.set_pen(look.ink_for(Color::green));
+                screen.set_pen(BoardView(look).cell_ink(cell));
                 const std::array<char, 2> marker{cell, ' '};
                 screen.write(std::string_view(marker.data(), marker.size()));
+                screen.set_pen(look.ink_for(Color::green));
             }
         }
         screen.new_line();
@@ -255,8 +259,9 @@ inline std::string escaped(std::string_view bytes) {
 }
 
 inline const char* shade_name(Shade shade) {
-    constexpr std::array<const char*, 10> names{"own",  "black",   "red",  "green", "yellow",
-                                                "blue", "magenta", "cyan", "white", "bright-yellow"};
+    constexpr std::array<const char*, shade_count> names{"own",    "black",         "red",         "green",
+                                                         "yellow", "blue",          "magenta",     "cyan",
+                                                         "white",  "bright-yellow", "bright-cyan", "bright-white"};
     const auto at = static_cast<std::size_t>(shade);
     return at < names.size() ? names[at] : "?";
 }
@@ -348,19 +353,6 @@ inline std::string picture(const Screen& screen) {
 
 // ---------------------------------------------------------------------------
 // The judge.
-
-// A shade as a terminal shows it after the renderer's colour sequence: the
-// terminal's own, the basic palette's index, or bright yellow's (11).
-inline TermColor term_color(Shade shade) {
-    switch (shade) {
-        case Shade::own:
-            return {};
-        case Shade::bright_yellow:
-            return {TermColor::Kind::indexed, 11};
-        default:
-            return {TermColor::Kind::indexed, static_cast<std::uint32_t>(shade) - 1};
-    }
-}
 
 // What a terminal showing the model's screen shows, read off the model's
 // own cells: nothing of the renderer goes into it.
@@ -718,7 +710,7 @@ inline Ink any_ink(Choices& c, const Look& look) {
             return ink(upper, lower);
         }
         default:
-            return ink(static_cast<Shade>(c.below(10)), static_cast<Shade>(c.below(10)));
+            return ink(static_cast<Shade>(c.below(shade_count)), static_cast<Shade>(c.below(shade_count)));
     }
 }
 
