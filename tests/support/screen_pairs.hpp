@@ -337,9 +337,7 @@ inline std::string picture(const Screen& screen) {
             } else {
                 append_utf8(text, cell.ch);
             }
-            const auto code = [](Shade shade) {
-                return shade == Shade::own ? '.' : static_cast<char>('0' + static_cast<int>(shade) - 1);
-            };
+            const auto code = [](Shade shade) { return color_code(term_color(shade)); };
             fg += code(foreground(cell.ink));
             bg += code(background(cell.ink));
         }
