@@ -26,8 +26,9 @@ struct Look {
 
     // The colours the window is set up in.
     Ink window_ink() const;
-    // The colours of text in this colour (green: a path, a marker or text;
-    // red: a wall).
+    // The colours of text in this colour (green: a path, the player's
+    // letter or text; red: a wall). The start and the finish have their own
+    // (BoardView::cell_ink).
     Ink ink_for(Color role) const;
 };
 

@@ -17,8 +17,8 @@ namespace {
 constexpr std::size_t tearing_size = 1024;
 
 // The sequence that makes later text appear in these colours: SGR 0 for the
-// terminal's own, else its foreground (30-37, 93 or 39) and background
-// (40-47, 103 or 49) colours.
+// terminal's own, else its foreground (30-37, 90-97 or 39) and background
+// (40-47, 100-107 or 49) colours.
 std::string sequence_for(Ink ink) {
     if (ink == Ink::plain) {
         return std::string(ansi::plain_colors);
@@ -27,8 +27,14 @@ std::string sequence_for(Ink ink) {
         switch (shade) {
             case Shade::own:
                 return std::to_string(base + 9);
+            // aixterm's bright colours, 90-97 and 100-107: sent as such
+            // rather than as bold, which not every terminal brightens.
             case Shade::bright_yellow:
-                return std::to_string(base + 60 + 3);  // aixterm's bright colours: 90-97, 100-107
+                return std::to_string(base + 60 + 3);
+            case Shade::bright_cyan:
+                return std::to_string(base + 60 + 6);
+            case Shade::bright_white:
+                return std::to_string(base + 60 + 7);
             default:
                 return std::to_string(base + static_cast<int>(shade) - 1);
         }

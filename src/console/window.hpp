@@ -16,9 +16,24 @@ constexpr bool holds(WindowSize window, WindowSize least) {
     return window.columns >= least.columns && window.rows >= least.rows;
 }
 
-// The eight colours of a terminal's basic palette, a bright yellow, and the
-// terminal's own colour.
-enum class Shade : std::uint8_t { own, black, red, green, yellow, blue, magenta, cyan, white, bright_yellow };
+// The eight colours of a terminal's basic palette, the bright yellow, cyan and
+// white of its bright one, and the terminal's own colour.
+enum class Shade : std::uint8_t {
+    own,
+    black,
+    red,
+    green,
+    yellow,
+    blue,
+    magenta,
+    cyan,
+    white,
+    bright_yellow,
+    bright_cyan,
+    bright_white
+};
+inline constexpr unsigned shade_count = static_cast<unsigned>(Shade::bright_white) + 1;
+static_assert(shade_count <= 16, "a shade takes four bits of an ink");
 
 // The colours a cell is drawn in: a foreground and a background shade, packed
 // in one byte. The named ones are the terminal's own colours (before the

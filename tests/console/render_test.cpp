@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -59,8 +60,27 @@ public:
     void end_line() override { out("\n"); }
     void begin_frame() override { out("\x1b[?2026h"); }
     void end_frame() override { out("\x1b[?2026l"); }
-    // The whole board, written out after a clear.
-    void draw_board(std::span<const std::string_view> rows) override { write_whole_board(*this, rows); }
+    // The whole board, written out after a clear, each cell in the colours
+    // the board view gives it, then in its role's colour: the colour line
+    // ends and later text are in.
+    void draw_board(std::span<const std::string_view> rows) override {
+        begin_frame();
+        clear();
+        for (const std::string_view row : rows) {
+            for (const char code : row) {
+                if (const std::optional<RoleCell> cell = role_cell(code)) {
+                    pen_ = sgr(BoardView().cell_ink(code));
+                    out(pen_);
+                    const std::array<char, 2> marker{cell->marker, ' '};
+                    out(cell->marker != '\0' ? std::string_view(marker.data(), marker.size()) : "\u2588\u2588");
+                    color_.reset();
+                    set_color(cell->role);
+                }
+            }
+            end_line();
+        }
+        end_frame();
+    }
     bool board_fits(WindowSize size) const override { return BoardView().fits(size); }
 
     std::optional<int> read_key() override {
@@ -103,6 +123,27 @@ public:
     testing::VtermScreen& screen() { return screen_; }
 
 private:
+    // The judge's own colour sequence: 30-37 and 90-97 foregrounds, 40-47
+    // and 100-107 backgrounds, 39 and 49 the terminal's own.
+    static std::string sgr(Ink ink) {
+        const auto code = [](Shade shade, int base) {
+            switch (shade) {
+                case Shade::own:
+                    return base + 9;
+                case Shade::bright_yellow:
+                    return base + 63;
+                case Shade::bright_cyan:
+                    return base + 66;
+                case Shade::bright_white:
+                    return base + 67;
+                default:
+                    return base + static_cast<int>(shade) - 1;
+            }
+        };
+        return "\x1b[" + std::to_string(code(foreground(ink), 30)) + ";" + std::to_string(code(background(ink), 40)) +
+               "m";
+    }
+
     void out(std::string_view bytes) {
         since_clear_ += bytes;
         screen_.feed(bytes);

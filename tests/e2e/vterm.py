@@ -3,7 +3,7 @@ fed into, so that tests judge what a window would show rather than the bytes
 that got it there.
 
 Rows and columns are counted from 0. Colours are 'default' (the terminal's
-own) or a palette index (2 is green, 1 red, 0 black).
+own) or a palette index (2 is green, 1 red, 0 black, 4 blue, 15 bright white).
 """
 
 import ctypes
@@ -13,8 +13,12 @@ BOARD_ROWS = 25
 BOARD_COLUMNS = 50
 FULL_BLOCK = "\u2588"
 
-# Colours a board cell may have: green on black, red on black.
-GREEN, RED, BLACK = 2, 1, 0
+# Colours a board cell may have: green on black, red on black; the markers'
+# own in the classic palette.
+GREEN, RED, BLACK, BLUE, BRIGHT_WHITE = 2, 1, 0, 4, 15
+# A marker's letter and background: the start black on bright white, the
+# finish bright white on blue, the player green on black.
+MARKER_INKS = {"S": (BLACK, BRIGHT_WHITE), "F": (BRIGHT_WHITE, BLUE), "0": (GREEN, BLACK)}
 
 # VTermColor: a 4-byte union whose first byte is the type.
 _COLOR_INDEXED = 0x01
@@ -143,8 +147,9 @@ class VTerm:
 
     def board(self):
         """The 25 x 50 board in the top rows, each board cell two columns:
-        'S', 'F' or '0' for a green letter followed by a green blank, 'green'
-        or 'red' for a pair of full blocks in that colour on black; anything
+        'S', 'F' or '0' for that letter followed by a blank in the marker's
+        colours (MARKER_INKS), 'green' or 'red' for a pair of full blocks in
+        that colour on black; anything
         else is described as it is, so that it compares unequal."""
         if self.rows < BOARD_ROWS or self.columns < 2 * BOARD_COLUMNS:
             raise AssertionError("the window is too small to hold the board")
@@ -169,7 +174,7 @@ def _colour(colour, default_flag):
 
 def _board_cell(left, right):
     names = {GREEN: "green", RED: "red"}
-    if left[0] in "SF0" and left[1] == GREEN and left[2] == BLACK and right == (" ", GREEN, BLACK):
+    if left[0] in MARKER_INKS and left[1:] == MARKER_INKS[left[0]] and right == (" ",) + MARKER_INKS[left[0]]:
         return left[0]
     if left[0] == FULL_BLOCK and left == right and left[2] == BLACK and left[1] in names:
         return names[left[1]]

@@ -5,7 +5,7 @@ import sys
 import unittest
 
 from ptygame import PtyGame
-from vterm import BLACK, BOARD_COLUMNS, BOARD_ROWS, FULL_BLOCK, GREEN, RED, whole_board
+from vterm import BLACK, BLUE, BOARD_COLUMNS, BOARD_ROWS, BRIGHT_WHITE, FULL_BLOCK, GREEN, MARKER_INKS, RED, whole_board
 
 BINARY = sys.argv.pop(1) if len(sys.argv) > 1 else "maze"
 
@@ -159,7 +159,7 @@ def shows_note(vt, columns, rows):
     return note(columns, rows) in text
 
 
-COMPACT = {"red": RED, "green": GREEN, "S": 6, "F": 5, "0": 7}
+COMPACT = {"red": RED, "green": GREEN, "S": BRIGHT_WHITE, "F": BLUE, "0": BLACK}
 
 
 def shows_compact(vt, board):
@@ -176,10 +176,12 @@ def shows_compact(vt, board):
 
 
 def board_end(vt):
-    """Whether some row ends with a wall or open cell then a green 'F'."""
+    """Whether some row ends with a wall or open cell then an 'F' in the
+    finish's colours."""
     for row in range(vt.rows):
         text = vt.text(row)
-        if len(text) >= 3 and text.endswith(FULL_BLOCK * 2 + "F") and vt.cell(row, len(text) - 1)[1] == GREEN:
+        if (len(text) >= 3 and text.endswith(FULL_BLOCK * 2 + "F")
+                and vt.cell(row, len(text) - 1)[1:] == MARKER_INKS["F"]):
             return True
     return False
 
@@ -195,29 +197,29 @@ def window(vt):
 def wrapped(board, columns, rows):
     """What a window of this size shows of the board written into it line by
     line, each line wrapping at the right edge: rows of (character,
-    foreground), the last row the empty line the cursor is on."""
+    foreground, background), the last row the empty line the cursor is on."""
     lines = []
     for cells in board:
         line = []
         for cell in cells:
             if cell in ("green", "red"):
                 colour = GREEN if cell == "green" else RED
-                line += [(FULL_BLOCK, colour)] * 2
+                line += [(FULL_BLOCK, colour, BLACK)] * 2
             else:
-                line += [(cell, GREEN), (" ", GREEN)]
+                line += [(cell,) + MARKER_INKS[cell], (" ",) + MARKER_INKS[cell]]
         lines += [line[start:start + columns] for start in range(0, len(line), columns)]
     lines.append([])
     return lines[-rows:]
 
 
 def shows(vt, expected):
-    """Whether the window shows expected: its cells in those colours on black,
-    the rest of each row blank."""
+    """Whether the window shows expected: its cells in those colours, the
+    rest of each row blank."""
     for row, line in enumerate(expected):
         for column in range(vt.columns):
             ch, fg, bg = vt.cell(row, column)
             if column < len(line):
-                if (ch, fg, bg) != line[column] + (BLACK,):
+                if (ch, fg, bg) != line[column]:
                     return False
             elif ch != " ":
                 return False

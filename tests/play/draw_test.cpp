@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/ansi.hpp"
+#include "console/board/board_view.hpp"
 #include "console/look.hpp"
 #include "console/terminal_console.hpp"
 #include "play/game.hpp"
@@ -15,6 +16,7 @@
 #include "support/boards.hpp"
 #include "support/fake_tty.hpp"
 #include "support/memory_console.hpp"
+#include "support/vterm_screen.hpp"
 
 namespace maze {
 namespace {
@@ -55,10 +57,12 @@ TEST(Drawing, ASmallBoardAsTheWindowShowsIt) {
     console.flush();
 
     const testing::TermSnapshot screen = tty.screen().snapshot();
+    // The start black on bright white, the player green on black, the
+    // finish bright white on blue.
     const std::vector<ShownRow> expected{
-        {"S " + block + block + "      ", "222211......", "000000......"},
+        {"S " + block + block + "      ", "002211......", "ff0000......"},
         {block + block + "0 " + block + "    ", "11112222....", "00000000...."},
-        {block + block + block + "F     ", "22112222....", "00000000...."},
+        {block + block + block + "F     ", "221122ff....", "00000044...."},
         {"after       ", "22222.......", "00000......."},
     };
     for (int row = 0; row < 4; ++row) {
@@ -92,13 +96,13 @@ TEST(Drawing, EveryRowOfTheBoardFillsOneHundredColumns) {
 // The same small board in every look and layout, as the window shows it:
 // characters, and foreground and background colours ('.' the terminal's own,
 // else the palette index: 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6
-// cyan, 7 white, 0 black; '#' bright yellow, index 11).
+// cyan, 7 white, 0 black; b bright yellow, e bright cyan, f bright white).
 TEST(Drawing, EachLookAndLayoutAsTheWindowShowsIt) {
     const std::array<std::string_view, 3> rows{"S+*", "*0+", "+*F"};
     const std::string half = "\u2580";
     const std::string full = "\u2588";
     const std::string legend =
-        full + " wall  " + full + " path  " + full + " start  " + full + " finish  " + full + " you";
+        full + " wall  " + full + " path  " + half + " start  " + half + " finish  " + half + " you";
     struct Case {
         const char* name;
         Look look;
@@ -107,10 +111,10 @@ TEST(Drawing, EachLookAndLayoutAsTheWindowShowsIt) {
     };
     const Look compact{Palette::classic, true, true};
     const std::vector<Case> cases{
-        {"safe: blue walls, bright yellow paths and markers",
+        {"safe: blue walls, bright yellow paths; the start black on bright cyan, the player bright yellow on black",
          {Palette::safe, true, false},
          {100, 30},
-         {{"S " + block + block, "####44", "000000"}, {block + "0 " + block, "44####", "000000"}}},
+         {{"S " + block + block, "00bb44", "ee0000"}, {block + "0 " + block, "44bbbb", "000000"}}},
         {"mono: solid walls, blank paths, no colour",
          {Palette::mono, true, false},
          {100, 30},
@@ -118,25 +122,25 @@ TEST(Drawing, EachLookAndLayoutAsTheWindowShowsIt) {
         {"ASCII in the classic colours: walls solid, paths blank",
          {Palette::classic, false, false},
          {100, 30},
-         {{"S   ##", "222211", "000000"}, {"##0   ", "112222", "000000"}}},
+         {{"S   ##", "002211", "ff0000"}, {"##0   ", "112222", "000000"}}},
         {"ASCII without colour", {Palette::mono, false, false}, {100, 30}, {{"S   ##", "......", "......"}}},
-        {"compact: two board rows to a text row, and a legend",
+        {"compact: two board rows to a text row, and a legend whose markers stand on the path",
          compact,
          {60, 20},
-         {{half + half + half, "621", "172"},
-          {half + half + half, "215", "000"},
+         {{half + half + half, "f21", "102"},
+          {half + half + half, "214", "000"},
           {legend,
-           "1" + std::string(7, '2') + "2" + std::string(7, '2') + "6" + std::string(8, '2') + "5" +
-               std::string(9, '2') + "7" + std::string(4, '2'),
-           std::string(40, '0')}}},
+           "1" + std::string(7, '2') + "2" + std::string(7, '2') + "f" + std::string(8, '2') + "4" +
+               std::string(9, '2') + "0" + std::string(4, '2'),
+           std::string(16, '0') + "2" + std::string(8, '0') + "2" + std::string(9, '0') + "2" + std::string(4, '0')}}},
         {"compact and safe",
          {Palette::safe, true, true},
          {60, 20},
-         {{half + half + half, "6#4", "47#"}, {half + half + half, "#45", "000"}}},
+         {{half + half + half, "eb4", "40b"}, {half + half + half, "b41", "000"}}},
         {"a window that holds the whole board draws it whole, compact or not",
          compact,
          {100, 30},
-         {{"S " + block + block, "222211", "000000"}}},
+         {{"S " + block + block, "002211", "ff0000"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,7 +189,7 @@ TEST(Drawing, TheCompactBoardByShape) {
           {"F # _", "22121", "00000"},
           {"\" \"  ", "12122", "00000"},
           {ascii_legend, legend_fg('2', '1'), std::string(50, '0')}}},
-        {"ASCII in the safe colours", {Palette::safe, false, true}, {{"0 #_\"", "##444", "00000"}}},
+        {"ASCII in the safe colours", {Palette::safe, false, true}, {{"0 #_\"", "bb444", "00000"}}},
         {"ASCII without colour",
          {Palette::mono, false, true},
          {{"0 #_\"", ".....", "....."}, {"F # _", ".....", "....."}, {"\" \"  ", ".....", "....."}}},
@@ -226,9 +230,12 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
         rows.emplace_back(row.data(), row.size());
     }
     const std::string half = "\u2580";
-    const std::string colour_legend = "\u2588 wall  \u2588 path  \u2588 start  \u2588 finish  \u2588 you";
-    const std::string colour_legend_fg = "1" + std::string(7, '2') + "2" + std::string(7, '2') + "6" +
-                                         std::string(8, '2') + "5" + std::string(9, '2') + "7" + std::string(4, '2');
+    const std::string colour_legend = "\u2588 wall  \u2588 path  \u2580 start  \u2580 finish  \u2580 you";
+    const std::string colour_legend_fg = "1" + std::string(7, '2') + "2" + std::string(7, '2') + "f" +
+                                         std::string(8, '2') + "4" + std::string(9, '2') + "0" + std::string(4, '2');
+    // The markers' samples stand on the path's green.
+    const std::string colour_legend_bg =
+        std::string(16, '0') + "2" + std::string(8, '0') + "2" + std::string(9, '0') + "2" + std::string(4, '0');
     struct Case {
         const char* name;
         Look look;
@@ -240,11 +247,14 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
     const auto whole = [](std::string_view path, std::string_view wall, char path_ink, char wall_ink) {
         std::vector<ShownRow> out;
         for (int row = 0; row < MAZE_SIZE2; ++row) {
+            // The start black on bright white, the finish bright white on blue.
             if (row == 0) {
-                out.push_back({"S " + repeated(path, 49), std::string(100, path_ink), std::string(100, '0')});
+                out.push_back(
+                    {"S " + repeated(path, 49), "00" + std::string(98, path_ink), "ff" + std::string(98, '0')});
             } else if (row == MAZE_SIZE2 - 1) {
                 out.push_back({repeated(path, 48) + "F " + std::string(wall),
-                               std::string(98, path_ink) + std::string(2, wall_ink), std::string(100, '0')});
+                               std::string(96, path_ink) + "ff" + std::string(2, wall_ink),
+                               std::string(96, '0') + "44" + std::string(2, '0')});
             } else if (row % 2 == 1) {
                 out.push_back({repeated(std::string(path) + std::string(wall), 25),
                                repeated(std::string(2, path_ink) + std::string(2, wall_ink), 25),
@@ -277,11 +287,11 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
     std::vector<ShownRow> colour_compact;
     for (int row = 0; row < 12; ++row) {
         colour_compact.push_back(
-            {repeated(half, 50), (row == 0 ? "6" : "2") + std::string(49, '2'), repeated("21", 25)});
+            {repeated(half, 50), (row == 0 ? "f" : "2") + std::string(49, '2'), repeated("21", 25)});
     }
-    colour_compact.push_back({repeated(half, 50), std::string(48, '2') + "51", std::string(50, '0')});
-    colour_compact.push_back(
-        {colour_legend + std::string(10, ' '), colour_legend_fg + std::string(10, '2'), std::string(50, '0')});
+    colour_compact.push_back({repeated(half, 50), std::string(48, '2') + "41", std::string(50, '0')});
+    colour_compact.push_back({colour_legend + std::string(10, ' '), colour_legend_fg + std::string(10, '2'),
+                              colour_legend_bg + std::string(10, '0')});
 
     const std::vector<Case> cases{
         {"whole", {Palette::classic, true, true}, {100, 26}, whole("\u2588\u2588", "\u2588\u2588", '2', '1'), 25, 0},
@@ -329,32 +339,30 @@ void PrintTo(Shown shown, std::ostream* out) {
 
 // The start is at the board's top left and the finish at its bottom right.
 // In the compact board they are the upper halves of its first and last rows:
-// in colour upper half blocks in cyan and magenta, by shape their letters;
-// the legend follows, starting with a colour sample or the word "wall".
-Shown shown_layout(const testing::TermSnapshot& screen) {
+// in colour upper half blocks in their colours, by shape their letters; the
+// legend follows, starting with a colour sample or the word "wall".
+Shown shown_layout(const testing::TermSnapshot& screen, const Look& look) {
     const auto cell = [&screen](int row, int column) -> std::optional<testing::TermCell> {
         if (row >= screen.size.rows || column >= screen.size.columns) {
             return std::nullopt;
         }
         return screen.at(row, column);
     };
-    const auto is = [&cell](int row, int column, char32_t ch, int fg = -1) {
+    const auto is = [&cell](int row, int column, char32_t ch, std::optional<Shade> fg = std::nullopt) {
         const auto at = cell(row, column);
-        return at && at->ch == ch &&
-               (fg < 0 ||
-                at->fg == testing::TermColor{testing::TermColor::Kind::indexed, static_cast<std::uint32_t>(fg)});
+        return at && at->ch == ch && (!fg || at->fg == testing::term_color(*fg));
     };
-    constexpr int cyan = 6;
-    constexpr int magenta = 5;
+    const Shade start = BoardView(look).compact_shade(START);
+    const Shade finish = BoardView(look).compact_shade(FINISH);
     const int last = (MAZE_SIZE2 - 1) / 2;  // the compact board's last row
     if (is(0, 0, U'S') && is(MAZE_SIZE2 - 1, 2 * MAZE_SIZE - 2, U'F')) {
         return Shown::whole;
     }
-    const auto finish_at = [&is](int row) {
-        return is(row, MAZE_SIZE - 1, U'\u2580', magenta) || is(row, MAZE_SIZE - 1, U'F');
+    const auto finish_at = [&is, finish](int row) {
+        return is(row, MAZE_SIZE - 1, U'\u2580', finish) || is(row, MAZE_SIZE - 1, U'F');
     };
     const auto legend_at = [&is](int row) { return is(row, 0, U'\u2588') || is(row, 0, U'w'); };
-    if ((is(0, 0, U'\u2580', cyan) || is(0, 0, U'S')) && finish_at(last) && legend_at(last + 1)) {
+    if ((is(0, 0, U'\u2580', start) || is(0, 0, U'S')) && finish_at(last) && legend_at(last + 1)) {
         return Shown::compact;
     }
     if (finish_at(last - 1) && legend_at(last)) {
@@ -416,7 +424,7 @@ TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
         game.check_window();  // with no key to come, the note waits for nothing
         EXPECT_EQ(tty.log().find("Please enlarge") != std::string::npos, c.note);
         game.start_up();
-        EXPECT_EQ(shown_layout(tty.screen().snapshot()), c.shown);
+        EXPECT_EQ(shown_layout(tty.screen().snapshot(), c.look), c.shown);
     }
 }
 

@@ -221,8 +221,9 @@ inline std::string escaped(std::string_view bytes) {
 }
 
 inline const char* shade_name(Shade shade) {
-    constexpr std::array<const char*, 10> names{"own",  "black",   "red",  "green", "yellow",
-                                                "blue", "magenta", "cyan", "white", "bright-yellow"};
+    constexpr std::array<const char*, shade_count> names{"own",    "black",         "red",         "green",
+                                                         "yellow", "blue",          "magenta",     "cyan",
+                                                         "white",  "bright-yellow", "bright-cyan", "bright-white"};
     const auto at = static_cast<std::size_t>(shade);
     return at < names.size() ? names[at] : "?";
 }
@@ -298,9 +299,7 @@ inline std::string picture(const Screen& screen) {
             } else {
                 append_utf8(text, cell.ch);
             }
-            const auto code = [](Shade shade) {
-                return shade == Shade::own ? '.' : static_cast<char>('0' + static_cast<int>(shade) - 1);
-            };
+            const auto code = [](Shade shade) { return color_code(term_color(shade)); };
             fg += code(foreground(cell.ink));
             bg += code(background(cell.ink));
         }
@@ -314,19 +313,6 @@ inline std::string picture(const Screen& screen) {
 
 // ---------------------------------------------------------------------------
 // The judge.
-
-// A shade as a terminal shows it after the renderer's colour sequence: the
-// terminal's own, the basic palette's index, or bright yellow's (11).
-inline TermColor term_color(Shade shade) {
-    switch (shade) {
-        case Shade::own:
-            return {};
-        case Shade::bright_yellow:
-            return {TermColor::Kind::indexed, 11};
-        default:
-            return {TermColor::Kind::indexed, static_cast<std::uint32_t>(shade) - 1};
-    }
-}
 
 // What a terminal showing the model's screen shows, read off the model's
 // own cells: nothing of the renderer goes into it.
@@ -684,7 +670,7 @@ inline Ink any_ink(Choices& c, const Look& look) {
             return ink(upper, lower);
         }
         default:
-            return ink(static_cast<Shade>(c.below(10)), static_cast<Shade>(c.below(10)));
+            return ink(static_cast<Shade>(c.below(shade_count)), static_cast<Shade>(c.below(shade_count)));
     }
 }
 

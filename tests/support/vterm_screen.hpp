@@ -25,6 +25,23 @@ struct TermColor {
     bool operator==(const TermColor&) const = default;
 };
 
+// A shade as a terminal shows it after the renderer's colour sequence: the
+// terminal's own, the basic palette's index, or the bright palette's (8-15).
+inline TermColor term_color(Shade shade) {
+    switch (shade) {
+        case Shade::own:
+            return {};
+        case Shade::bright_yellow:
+            return {TermColor::Kind::indexed, 11};
+        case Shade::bright_cyan:
+            return {TermColor::Kind::indexed, 14};
+        case Shade::bright_white:
+            return {TermColor::Kind::indexed, 15};
+        default:
+            return {TermColor::Kind::indexed, static_cast<std::uint32_t>(shade) - 1};
+    }
+}
+
 // What one cell shows. An erased and a written blank look the same, so both
 // are a space.
 struct TermCell {
@@ -88,14 +105,15 @@ inline std::string describe(const TermCell& cell) {
     return out + " fg " + describe(cell.fg) + " bg " + describe(cell.bg);
 }
 
-// One character per cell of a colour: '.' for the terminal's own, the digit
-// of a palette index below 10, '#' for anything else.
+// One character per cell of a colour: '.' for the terminal's own, the hex
+// digit of a palette index below 16 (the basic and bright colours), '#' for
+// anything else.
 inline char color_code(const TermColor& color) {
     if (color.kind == TermColor::Kind::own) {
         return '.';
     }
-    if (color.kind == TermColor::Kind::indexed && color.value < 10) {
-        return static_cast<char>('0' + color.value);
+    if (color.kind == TermColor::Kind::indexed && color.value < 16) {
+        return "0123456789abcdef"[color.value];
     }
     return '#';
 }

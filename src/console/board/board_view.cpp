@@ -12,6 +12,42 @@ namespace {
 constexpr char32_t upper_half = U'\u2580';  // two board cells in one text cell
 constexpr char32_t full_block = U'\u2588';  // a colour sample in the legend
 
+// A palette's colours of the board's cells, and the colour of the start's
+// and the finish's letters on theirs. Walls and paths keep the palette's
+// colours. The player is black: against the path at least 3:1 for normal
+// vision and under protanopia, deuteranopia and tritanopia alike. The start
+// and the finish each contrast 3:1 with the wall or the path and differ
+// from the other in hue; the three markers differ from each other in hue
+// and lightness (the figures are in the README).
+struct BoardShades {
+    Shade wall;
+    Shade path;
+    Shade start;
+    Shade finish;
+    Shade player;
+    Shade start_letter;
+    Shade finish_letter;
+};
+
+constexpr BoardShades classic_shades{.wall = Shade::red,
+                                     .path = Shade::green,
+                                     .start = Shade::bright_white,
+                                     .finish = Shade::blue,
+                                     .player = Shade::black,
+                                     .start_letter = Shade::black,
+                                     .finish_letter = Shade::bright_white};
+constexpr BoardShades safe_shades{.wall = Shade::blue,
+                                  .path = Shade::bright_yellow,
+                                  .start = Shade::bright_cyan,
+                                  .finish = Shade::red,
+                                  .player = Shade::black,
+                                  .start_letter = Shade::black,
+                                  .finish_letter = Shade::bright_white};
+
+const BoardShades& shades_of(Palette palette) {
+    return palette == Palette::safe ? safe_shades : classic_shades;
+}
+
 }  // namespace
 
 WindowSize least_window(Layout layout) {
@@ -66,20 +102,37 @@ std::string_view BoardView::block(Color role) const {
 }
 
 Shade BoardView::compact_shade(char code) const {
-    const bool safe = look_.palette == Palette::safe;
+    const BoardShades& shades = shades_of(look_.palette);
     switch (code) {
         case WALL:
-            return safe ? Shade::blue : Shade::red;
+            return shades.wall;
         case OPEN:
-            return safe ? Shade::bright_yellow : Shade::green;
+            return shades.path;
         case START:
-            return Shade::cyan;
+            return shades.start;
         case FINISH:
-            return Shade::magenta;
+            return shades.finish;
         case PLAYER:
-            return Shade::white;
+            return shades.player;
         default:
             return Shade::black;
+    }
+}
+
+Ink BoardView::cell_ink(char code) const {
+    if (look_.palette == Palette::mono) {
+        return Ink::plain;
+    }
+    const BoardShades& shades = shades_of(look_.palette);
+    switch (code) {
+        case START:
+            return ink(shades.start_letter, shades.start);
+        case FINISH:
+            return ink(shades.finish_letter, shades.finish);
+        case WALL:
+            return look_.ink_for(Color::red);
+        default:
+            return look_.ink_for(Color::green);
     }
 }
 
@@ -102,10 +155,13 @@ void BoardView::draw_whole(Screen& screen, std::span<const std::string_view> row
             if (!cell) {
                 continue;
             }
-            screen.set_pen(look_.ink_for(cell->role));
+            screen.set_pen(cell_ink(code));
             if (cell->marker != '\0') {
                 const std::array<char, 2> marker{cell->marker, ' '};
                 screen.write(std::string_view(marker.data(), marker.size()));
+                // Line ends and the text after the board stay in the role's
+                // colours, never a marker's.
+                screen.set_pen(look_.ink_for(cell->role));
             } else {
                 screen.write(block(cell->role));
             }
@@ -179,12 +235,14 @@ void BoardView::write_legend(Screen& screen) const {
         screen.write("  S start F finish 0 you");
         return;
     }
-    // Each colour's sample, then what it stands for.
+    // Each colour's sample, then what it stands for. A marker's sample
+    // stands on a path, as on the board, so that a dark one shows.
     for (const auto& [code, meaning] :
          {std::pair{WALL, " wall  "}, std::pair{OPEN, " path  "}, std::pair{START, " start  "},
           std::pair{FINISH, " finish  "}, std::pair{PLAYER, " you"}}) {
-        screen.set_pen(ink(compact_shade(code), Shade::black));
-        screen.write(full_block);
+        const bool marker = code != WALL && code != OPEN;
+        screen.set_pen(ink(compact_shade(code), marker ? compact_shade(OPEN) : Shade::black));
+        screen.write(marker ? upper_half : full_block);
         screen.set_pen(text);
         screen.write(meaning);
     }

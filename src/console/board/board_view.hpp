@@ -43,10 +43,10 @@ struct CompactShapes {
 inline constexpr CompactShapes block_shapes{U'\u2588', U'\u2580', U'\u2584'};  // full, upper, lower half
 inline constexpr CompactShapes ascii_shapes{U'#', U'"', U'_'};
 
-// A cell of the whole board as a console that writes in the game's colours
-// shows it: its colour (green: a path or a marker; red: a wall) and, for a
-// marker (S, F, the player), its letter, followed by a space; a path or a
-// wall is a two-column block ('\0'). Nothing for a code that is no cell.
+// A cell of the whole board by shape: its role (green: a path or a marker;
+// red: a wall) and, for a marker (S, F, the player), its letter, followed by
+// a space; a path or a wall is a two-column block ('\0'). Nothing for a code
+// that is no cell. BoardView::cell_ink gives the colours it is drawn in.
 struct RoleCell {
     Color role;
     char marker;
@@ -76,6 +76,11 @@ public:
     std::string_view block(Color role) const;
     // The colour of a cell code in the compact board, where each has its own.
     Shade compact_shade(char code) const;
+    // The colours a cell of the whole board is drawn in: a path or a wall
+    // in its role's ink; the player's letter in the path's ink on black, a
+    // dark gap in the path; the start's and the finish's letters on their
+    // compact colours, so that the three differ by more than their letters.
+    Ink cell_ink(char code) const;
 
     // Draws rows of cell codes from the top left of a cleared screen in the
     // layout its size takes, leaving the cursor as least_window tells.
