@@ -121,11 +121,28 @@ TEST(Options, OnlyADumbTerminalIsRefused) {
     }
 }
 
-TEST(Options, TheHelpNamesTheOptionsTheKeysTheRecordAndTheManual) {
-    const std::string help = usage();
-    for (const char* part :
-         {"--help", "--version", "--seed", "--palette", "NO_COLOR", "TERM=dumb", "arrows", "Record.txt", "man maze"}) {
-        EXPECT_NE(help.find(part), std::string::npos) << part;
+// The help ends by pointing to more: the manual page, or on Windows, whose
+// zip holds no manual page but README.md, to that.
+TEST(Options, TheHelpNamesTheOptionsTheKeysTheRecordAndWhereToReadMore) {
+    struct Case {
+        const char* name;
+        Platform platform;
+        std::string_view last_line;
+        std::string_view never;  // what the other platform points to
+    };
+    const std::vector<Case> cases{
+        {"POSIX", Platform::posix, "See man maze for more.\n", "README"},
+        {"Windows", Platform::windows, "See README.md for more.\n", "man maze"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string help = usage(c.platform);
+        for (const char* part :
+             {"--help", "--version", "--seed", "--palette", "NO_COLOR", "TERM=dumb", "arrows", "Record.txt"}) {
+            EXPECT_NE(help.find(part), std::string::npos) << part;
+        }
+        EXPECT_TRUE(help.ends_with(c.last_line)) << help;
+        EXPECT_EQ(help.find(c.never), std::string::npos) << help;
     }
 }
 
