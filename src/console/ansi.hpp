@@ -15,8 +15,8 @@ inline constexpr std::string_view set_title_start = "\x1b]0;";         // OSC 0:
 inline constexpr std::string_view set_title_end = "\x07";              // ...ended by BEL
 inline constexpr std::string_view begin_synchronized = "\x1b[?2026h";  // hold screen updates until...
 inline constexpr std::string_view end_synchronized = "\x1b[?2026l";    // ...this, so a frame never tears
-inline constexpr std::string_view hide_cursor = "\x1b[?25l";          // DECTCEM off: no cursor under the board
-inline constexpr std::string_view show_cursor = "\x1b[?25h";          // DECTCEM on
+inline constexpr std::string_view hide_cursor = "\x1b[?25l";           // DECTCEM off: no cursor under the board
+inline constexpr std::string_view show_cursor = "\x1b[?25h";           // DECTCEM on
 
 // Puts the terminal's colours, updates and cursor back however a write was
 // cut short: CAN ends an escape sequence or title string in progress (and a

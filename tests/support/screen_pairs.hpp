@@ -96,14 +96,14 @@ struct Step {
 };
 
 struct Recipe {
-    WindowSize size;                 // the window shown is made in
-    Ink window_ink = Ink::plain;     // its colours when made
-    std::vector<Step> shown;         // written to make shown
-    bool fresh = false;              // wanted starts blank rather than as shown
-    std::vector<Step> wanted;        // written after that to make wanted
-    bool unknown = false;            // the terminal took junk after shown: render starts from an unknown window
-    std::string junk;                // those bytes
-    bool line_feeds_to_crlf = true;  // the tty's output processing (ONLCR)
+    WindowSize size;                    // the window shown is made in
+    Ink window_ink = Ink::plain;        // its colours when made
+    std::vector<Step> shown;            // written to make shown
+    bool fresh = false;                 // wanted starts blank rather than as shown
+    std::vector<Step> wanted;           // written after that to make wanted
+    bool unknown = false;               // the terminal took junk after shown: render starts from an unknown window
+    std::string junk;                   // those bytes
+    bool line_feeds_to_crlf = true;     // the tty's output processing (ONLCR)
     bool shown_cursor_visible = true;   // shown's cursor shows (the board hides it)
     bool wanted_cursor_visible = true;  // and wanted's
 };
