@@ -29,6 +29,7 @@ from vterm import whole_board  # noqa: E402
 BACK = {"d": "a", "a": "d", "s": "w", "w": "s"}
 QUIET = 0.03  # seconds without a byte that end a redraw
 SYNCHRONIZED = b"\x1b[?2026h"
+HIDE_CURSOR = b"\x1b[?25l"
 HOME_AND_ERASE = b"\x1b[H\x1b[2J"
 
 
@@ -203,8 +204,10 @@ def main():
 
     def kind(drawing):
         """Whether a redraw paints the whole window, judged by how it starts
-        (a synchronized update, the colours, home and erase)."""
+        (a synchronized update, the cursor hidden over the board, the
+        colours, home and erase)."""
         start = drawing[len(SYNCHRONIZED):] if drawing.startswith(SYNCHRONIZED) else drawing
+        start = start[len(HIDE_CURSOR):] if start.startswith(HIDE_CURSOR) else start
         start = start[start.find(b"m") + 1:] if start.startswith(b"\x1b[") else start
         return "a full paint" if start.startswith(HOME_AND_ERASE) else "changes only"
 

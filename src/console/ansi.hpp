@@ -15,11 +15,13 @@ inline constexpr std::string_view set_title_start = "\x1b]0;";         // OSC 0:
 inline constexpr std::string_view set_title_end = "\x07";              // ...ended by BEL
 inline constexpr std::string_view begin_synchronized = "\x1b[?2026h";  // hold screen updates until...
 inline constexpr std::string_view end_synchronized = "\x1b[?2026l";    // ...this, so a frame never tears
+inline constexpr std::string_view hide_cursor = "\x1b[?25l";           // DECTCEM off: no cursor under the board
+inline constexpr std::string_view show_cursor = "\x1b[?25h";           // DECTCEM on
 
-// Puts the terminal's colours and updates back however a write was cut
-// short: CAN ends an escape sequence or title string in progress (and a
-// partial UTF-8 character with it), then a synchronized update is ended and
-// the colours reset.
-inline constexpr std::string_view end_of_output = "\x18\x1b[?2026l\x1b[0m";
+// Puts the terminal's colours, updates and cursor back however a write was
+// cut short: CAN ends an escape sequence or title string in progress (and a
+// partial UTF-8 character with it), then a synchronized update is ended, the
+// colours reset and the cursor shown, whether or not the game had hidden it.
+inline constexpr std::string_view end_of_output = "\x18\x1b[?2026l\x1b[0m\x1b[?25h";
 
 }  // namespace maze::ansi

@@ -120,6 +120,7 @@ void Page::resize(WindowSize size) {
         apply(piece, again);
     }
     again.set_pen(pen);  // the colours in force, though nothing was written in them yet
+    again.set_cursor_visible(screen_.cursor_visible());
     screen_ = std::move(again);
     if (typing_) {
         typing_->before = screen_;

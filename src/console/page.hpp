@@ -38,6 +38,8 @@ public:
     // Blanks the whole window in the colours in force; the cursor stays.
     void erase();
     void set_pen(Ink ink) { screen_.set_pen(ink); }
+    // Shows or hides the cursor; it stays so through clears and resizes.
+    void show_cursor(bool visible) { screen_.set_cursor_visible(visible); }
     // Writes UTF-8 text at the cursor.
     void write(std::string_view text);
     void new_line();

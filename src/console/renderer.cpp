@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "console/ansi.hpp"
@@ -342,12 +343,26 @@ std::size_t visible_cells(const Screen& screen) {
     return count;
 }
 
-std::string bracketed(std::string_view frame) {
+// A frame as sent: bracketed as one synchronized update if asked, and the
+// cursor hidden before its cells are written or shown once they are, when
+// that is to change.
+std::string framed(std::string_view frame, bool bracket, std::optional<bool> cursor_visible) {
     std::string out;
-    out.reserve(ansi::begin_synchronized.size() + frame.size() + ansi::end_synchronized.size());
-    out += ansi::begin_synchronized;
+    out.reserve(frame.size() + ansi::begin_synchronized.size() + ansi::end_synchronized.size() +
+                ansi::show_cursor.size());
+    if (bracket) {
+        out += ansi::begin_synchronized;
+    }
+    if (cursor_visible == false) {
+        out += ansi::hide_cursor;
+    }
     out += frame;
-    out += ansi::end_synchronized;
+    if (cursor_visible == true) {
+        out += ansi::show_cursor;
+    }
+    if (bracket) {
+        out += ansi::end_synchronized;
+    }
     return out;
 }
 
@@ -360,7 +375,8 @@ std::string full_paint(const Screen& drawn) {
     frame += ansi::cursor_home;
     frame += ansi::erase_display;
     frame += paint_changes(Painter(drawn, erased), erased, drawn);
-    return bracketed(frame);
+    // Nothing is known of the cursor's visibility either: it is stated.
+    return framed(frame, true, drawn.cursor_visible());
 }
 
 std::string render(const Screen& shown, const Screen& drawn) {
@@ -390,9 +406,14 @@ std::string render(const Screen& shown, const Screen& drawn) {
         }
     }
 
-    if (best.size() > tearing_size) {
-        best = bracketed(best);  // before the full paint's size, which is bracketed too
+    // The cursor's visibility is sent only when it changes (or is unknown),
+    // so an ordinary step costs nothing more.
+    std::optional<bool> cursor_visible;
+    if (!shown.cursor_visibility_known() || shown.cursor_visible() != drawn.cursor_visible()) {
+        cursor_visible = drawn.cursor_visible();
     }
+    // Bracketed before the full paint's size is weighed: it is bracketed too.
+    best = framed(best, best.size() > tearing_size, cursor_visible);
     // A full paint writes at least one byte for every cell that is not blank.
     if (best.size() > visible_cells(drawn)) {
         std::string whole = full_paint(drawn);

@@ -8,14 +8,14 @@
 namespace maze {
 
 // The bytes that turn a terminal showing shown into one showing drawn, cell
-// for cell, with the cursor and the colours in force as in drawn: only the
-// cells that differ, or the whole window painted afresh, whichever is
-// shorter. A paint that could tear is bracketed as one synchronized update.
-// Empty when nothing differs.
+// for cell, with the cursor (where it is, whether it shows) and the colours
+// in force as in drawn: only the cells that differ, or the whole window
+// painted afresh, whichever is shorter. A paint that could tear is bracketed
+// as one synchronized update. Empty when nothing differs.
 std::string render(const Screen& shown, const Screen& drawn);
 
-// The whole window painted afresh: home, erase, every row, bracketed as one
-// synchronized update.
+// The whole window painted afresh: home, erase, every row, the cursor hidden
+// or shown, bracketed as one synchronized update.
 std::string full_paint(const Screen& drawn);
 
 }  // namespace maze

@@ -20,12 +20,14 @@ Screen Screen::unknown(WindowSize size) {
         cell.known = false;
     }
     screen.cursor_known_ = false;
+    screen.cursor_visibility_known_ = false;
     return screen;
 }
 
 bool Screen::operator==(const Screen& other) const {
     return size_ == other.size_ && cells_ == other.cells_ && cursor_ == other.cursor_ &&
-           cursor_known_ == other.cursor_known_ && pen_ == other.pen_;
+           cursor_known_ == other.cursor_known_ && cursor_visible_ == other.cursor_visible_ &&
+           cursor_visibility_known_ == other.cursor_visibility_known_ && pen_ == other.pen_;
 }
 
 void Screen::copy_window(const Screen& other) {
@@ -36,6 +38,8 @@ void Screen::copy_window(const Screen& other) {
     history_cells_ = 0;
     cursor_ = other.cursor_;
     cursor_known_ = other.cursor_known_;
+    cursor_visible_ = other.cursor_visible_;
+    cursor_visibility_known_ = other.cursor_visibility_known_;
     pen_ = other.pen_;
     background_ = other.background_;
     scrolls_ = other.scrolls_;
@@ -220,6 +224,8 @@ Screen Screen::resized(WindowSize size) const {
     const long scrolled = out.scrolls_ - scrolls_at_cursor;
     cursor.row -= static_cast<int>(std::min<long>(scrolled, cursor.row));
     out.cursor_ = cursor;
+    out.cursor_visible_ = cursor_visible_;
+    out.cursor_visibility_known_ = cursor_visibility_known_;
     out.pen_ = pen_;
     out.scrolls_ = scrolls_;
     return out;

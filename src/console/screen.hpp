@@ -39,18 +39,27 @@ class Screen {
 public:
     // A blank window of this size in these colours, the cursor at the top left.
     explicit Screen(WindowSize size, Ink ink = Ink::plain);
-    // A window of this size whose content and cursor are unknown.
+    // A window of this size whose content and cursor (where it is, whether
+    // it shows) are unknown.
     static Screen unknown(WindowSize size);
 
     WindowSize size() const { return size_; }
     const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
     const Cursor& cursor() const { return cursor_; }
     bool cursor_known() const { return cursor_known_; }
+    // Whether the cursor shows (DECTCEM), and whether that is known: a
+    // terminal taken over as it is may have it either way.
+    bool cursor_visible() const { return cursor_visible_; }
+    bool cursor_visibility_known() const { return cursor_visibility_known_; }
     Ink pen() const { return pen_; }
     // How many rows have scrolled off the top since the screen was made.
     long scrolls() const { return scrolls_; }
 
     void set_pen(Ink ink) { pen_ = ink; }
+    void set_cursor_visible(bool visible) {
+        cursor_visible_ = visible;
+        cursor_visibility_known_ = true;
+    }
     // Blanks the whole window in the colours in force; the cursor stays.
     void erase_display();
     // Moves the cursor to the top left.
@@ -86,8 +95,9 @@ public:
     // Becomes what other shows: everything but the rows scrolled off.
     void copy_window(const Screen& other);
 
-    // Shows the same: same cells, cursor and colours in force. How the screen
-    // got there (what wrapped, scrolls, rows scrolled off) does not count.
+    // Shows the same: same cells, cursor (whether it shows too) and colours
+    // in force. How the screen got there (what wrapped, scrolls, rows
+    // scrolled off) does not count.
     bool operator==(const Screen& other) const;
 
 private:
@@ -126,6 +136,8 @@ private:
     std::size_t history_cells_ = 0;  // what history_ holds, in kept_cells' terms
     Cursor cursor_;
     bool cursor_known_ = true;
+    bool cursor_visible_ = true;  // as a terminal starts
+    bool cursor_visibility_known_ = true;
     Ink pen_ = Ink::plain;
     Ink background_ = Ink::plain;  // the colours of the last erase
     long scrolls_ = 0;

@@ -72,6 +72,7 @@ void TerminalConsole::flush() {
 
 void TerminalConsole::clear() {
     page_.clear();
+    page_.show_cursor(true);
 }
 
 void TerminalConsole::set_up_window() {
@@ -100,7 +101,9 @@ void TerminalConsole::end_line() {
 }
 
 void TerminalConsole::draw_board(std::span<const std::string_view> rows) {
+    // No cursor blinking under the board while the game is played.
     page_.clear(board_.drawing(rows));
+    page_.show_cursor(false);
     flush();
 }
 
@@ -128,6 +131,10 @@ std::optional<int> TerminalConsole::read_key() {
 }
 
 TypedLine TerminalConsole::type_line(Echo echo) {
+    // The cursor shows where the typing goes, hidden entry or not, and is
+    // hidden again after it if it was.
+    const bool cursor_was_visible = page_.screen().cursor_visible();
+    page_.show_cursor(true);
     flush();
     const bool shown = echo == Echo::shown;
     if (shown) {
@@ -147,6 +154,7 @@ TypedLine TerminalConsole::type_line(Echo echo) {
     if (shown) {
         page_.end_typing(line.end != TypedLine::End::input_ended);  // Enter, or the entry given up
     }
+    page_.show_cursor(cursor_was_visible);
     return line;
 }
 

@@ -22,8 +22,9 @@ namespace maze {
 // what changed on it is sent, in one write. Keys are decoded from the
 // terminal's bytes; words are typed as lines and echoed into the page. The
 // look decides the colours and characters, and the board view how the board
-// is laid out. A resize, or resuming after a stop, paints the window whole,
-// the page drawn again at the new size.
+// is laid out. The cursor is hidden from the board's drawing until the next
+// clear, but shown while a word is typed. A resize, or resuming after a
+// stop, paints the window whole, the page drawn again at the new size.
 class TerminalConsole final : public Console {
 public:
     explicit TerminalConsole(Tty& tty, Look look = {});

@@ -72,7 +72,8 @@ bool write_fully(int fd, const char* data, std::size_t size) {
 
 enum class Giving { for_a_stop, at_the_end, at_an_ending_signal };
 
-// Puts the terminal back as it was found. At the end of the game, keys typed
+// Puts the terminal back as it was found, the cursor shown (end_of_output
+// shows it, hidden by the game or not). At the end of the game, keys typed
 // and not read are discarded, so that they do not reach the shell; a stop
 // keeps them for the game. At an ending signal the process must end whatever
 // the terminal does: output stopped (Ctrl-S, or tcflow from elsewhere) is

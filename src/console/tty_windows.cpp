@@ -70,14 +70,22 @@ bool write_fully(HANDLE out, bool console, std::string_view bytes) {
     return true;
 }
 
-// Puts the console back as it was found, discarding keys typed and not read
-// (they would otherwise reach the shell). Runs once, whoever calls it first.
+// Puts the console back as it was found, the cursor shown, discarding keys
+// typed and not read (they would otherwise reach the shell). Runs once,
+// whoever calls it first.
 void restore_console() {
     if (!restore_state.pending.exchange(false)) {
         return;
     }
     write_fully(restore_state.out, restore_state.have_out_mode, ansi::end_of_output);  // while still understood
     if (restore_state.have_out_mode) {
+        // That showed the cursor; should the write have fallen short (the
+        // window closing, say), the console is told directly as well.
+        CONSOLE_CURSOR_INFO cursor{};
+        if (GetConsoleCursorInfo(restore_state.out, &cursor) && !cursor.bVisible) {
+            cursor.bVisible = TRUE;
+            SetConsoleCursorInfo(restore_state.out, &cursor);
+        }
         SetConsoleMode(restore_state.out, restore_state.out_mode);
         SetConsoleOutputCP(restore_state.output_code_page);
     }

@@ -112,8 +112,8 @@ std::optional<std::string> terminal_problem(const char* term) {
            "cursor movement, such as xterm";
 }
 
-std::string usage() {
-    return R"(Usage: maze [--seed N | --daily | --resume] [--palette classic|safe|mono] [--]
+std::string usage(Platform platform) {
+    std::string text = R"(Usage: maze [--seed N | --daily | --resume] [--palette classic|safe|mono] [--]
        maze --results | --help | --version
 
 Walk from S (top left) to F (bottom right) through a random 25 x 50 maze.
@@ -153,8 +153,9 @@ game does not start.
 Saving writes Record.txt in the current directory: the name, a salted
 Argon2id digest of the password (never the password) and the board.
 
-See man maze for more.
 )";
+    text += platform == Platform::windows ? "See README.md for more.\n" : "See man maze for more.\n";
+    return text;
 }
 
 }  // namespace maze

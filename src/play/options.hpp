@@ -41,7 +41,16 @@ Palette chosen_palette(const Options& options, const char* no_color);
 // about the terminal, so it is not refused.
 std::optional<std::string> terminal_problem(const char* term);
 
-// What --help prints.
-std::string usage();
+// The systems the game is built for, where its help differs.
+enum class Platform { posix, windows };
+#ifdef _WIN32
+inline constexpr Platform this_platform = Platform::windows;
+#else
+inline constexpr Platform this_platform = Platform::posix;
+#endif
+
+// What --help prints. It ends by pointing to the manual page, or on Windows,
+// whose zip holds no manual page, to the README that comes with maze.exe.
+std::string usage(Platform platform = this_platform);
 
 }  // namespace maze

@@ -74,6 +74,7 @@ struct Coverage {
     int line_feeds = 0;
     int scrolled_by_line_feeds = 0;
     int colours_only = 0;
+    int cursor_shown_or_hidden = 0;
 
     void count(const testing::Recipe& recipe, const testing::Trial& trial) {
         const Screen& wanted = trial.wanted;
@@ -99,6 +100,7 @@ struct Coverage {
         const bool whole = bytes.find("\x1b[2J") != std::string::npos;
         line_feeds += bytes.find("\r\n") != std::string::npos && !whole ? 1 : 0;
         scrolled_by_line_feeds += has_bare_line_feed(bytes) && !whole ? 1 : 0;
+        cursor_shown_or_hidden += bytes.find("\x1b[?25") != std::string::npos && !whole ? 1 : 0;
         colours_only +=
             !bytes.empty() && bytes.starts_with("\x1b[") && bytes.ends_with("m") && bytes.find('m') == bytes.size() - 1
                 ? 1
@@ -146,6 +148,7 @@ TEST(RenderProperty, AnyPairOfWindowsRendersToWhatIsWanted) {
         {"moves to the next row's start", coverage.line_feeds},
         {"scrolls by line feeds", coverage.scrolled_by_line_feeds},
         {"colours changed alone", coverage.colours_only},
+        {"the cursor shown or hidden by a change", coverage.cursor_shown_or_hidden},
     };
     for (const auto& [kind, pairs] : kinds) {
         EXPECT_GE(pairs, least) << kind;
@@ -154,25 +157,30 @@ TEST(RenderProperty, AnyPairOfWindowsRendersToWhatIsWanted) {
 
 // A window that may show anything may have any colours in force: render
 // sets them before the first cell it writes, even when they are the ones the
-// model of an unknown window holds (the terminal's own).
+// model of an unknown window holds (the terminal's own). Likewise the
+// cursor, shown or hidden, is set to the model's, whatever it was.
 TEST(RenderProperty, AnUnknownWindowGetsItsColoursSetFirst) {
     struct Case {
         const char* name;
         WindowSize size;
         Ink ink;
         std::string_view text;
+        bool cursor_visible;  // in the model; the shell left it the other way
     };
     const std::vector<Case> cases{
-        {"a blank window", {4, 1}, Ink::plain, ""},
-        {"a line of text in the terminal's own colours", {12, 2}, Ink::plain, "Please"},
-        {"text in the window's colours", {12, 2}, Ink::yellow, "Please"},
+        {"a blank window", {4, 1}, Ink::plain, "", true},
+        {"a line of text in the terminal's own colours", {12, 2}, Ink::plain, "Please", true},
+        {"text in the window's colours", {12, 2}, Ink::yellow, "Please", true},
+        {"text in the window's colours, the cursor hidden", {12, 2}, Ink::yellow, "Please", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::VtermScreen term(c.size);
         term.feed("\x1b[37;41mleft by the shell\x1b[1;1H");
+        term.feed(c.cursor_visible ? "\x1b[?25l" : "\x1b[?25h");
         Screen wanted(c.size, c.ink);
         wanted.write(c.text);
+        wanted.set_cursor_visible(c.cursor_visible);
         const std::string bytes = render(Screen::unknown(c.size), wanted);
         term.feed(bytes);
         EXPECT_EQ(testing::differences_from(wanted, term) + testing::pen_differences(term, wanted.pen()), "")

@@ -34,6 +34,8 @@ using testing::pillars;
 // The judge: every operation's plain bytes go straight into a window of its
 // own, and every drawing is painted whole, as before there was a renderer.
 // Whatever the renderer sends, its window must look the same as this one.
+// The cursor is hidden after the board is drawn and shown at a clear, and
+// shown while a word is typed.
 class FullRepaintConsole final : public Console {
 public:
     FullRepaintConsole(WindowSize size, std::string_view input) : size_(size), screen_(size) {
@@ -42,7 +44,8 @@ public:
 
     void clear() override {
         since_clear_ = pen_;
-        out("\x1b[H\x1b[2J");
+        board_shown_ = false;
+        out("\x1b[?25h\x1b[H\x1b[2J");
     }
     void set_up_window() override {
         pen_ = "\x1b[33;40m";
@@ -80,6 +83,8 @@ public:
             end_line();
         }
         end_frame();
+        board_shown_ = true;
+        out("\x1b[?25l");
     }
     bool board_fits(WindowSize size) const override { return BoardView().fits(size); }
 
@@ -91,11 +96,15 @@ public:
     Entry read_word(Echo echo, std::size_t most_bytes) override {
         return read_entry(
             [this, echo] {
+                out("\x1b[?25h");
                 std::string typed;
                 TypedLine line = type_line([this] { return next_byte(); }, LineKeys{},
                                            [&typed](std::string_view text) { typed = text; });
                 if (echo == Echo::shown && line.end != TypedLine::End::input_ended) {
                     out(testing::echo_of(typed));
+                }
+                if (board_shown_) {
+                    out("\x1b[?25l");
                 }
                 return line;
             },
@@ -164,6 +173,7 @@ private:
     std::optional<Color> color_;
     std::string pen_ = "\x1b[0m";  // the colours in force, as a sequence
     std::string since_clear_;      // starts with the colours in force at the clear
+    bool board_shown_ = false;
 };
 
 // What a shell left on the window before the game started.
@@ -422,6 +432,70 @@ TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
             EXPECT_EQ(happened, scenario.events.size()) << "the game ended before every event happened";
         }
     }
+}
+
+// The cursor is hidden while the board is shown, the continue prompt
+// included (it takes a key, not typed text), and shows where a word is
+// typed, a hidden password too; back at the board it hides again, also
+// when a stop (whose restore showed it) or a resize paints the window
+// anew. A cleared window (the rules) shows it.
+TEST(RenderedConsole, TheCursorHidesUnderTheBoardAndShowsWhereAWordIsTyped) {
+    ASSERT_TRUE(init_password_hashing());
+    testing::ScratchDir scratch;
+    testing::FakeTty tty({100, 30});
+    TerminalConsole console(tty);
+    SeededRandom random([] { return std::int64_t{1765800000}; });
+    Game game(console, random);
+    game.recorder.file = scratch / "record.txt";
+    game.recorder.cost = least_cost();
+
+    struct Point {
+        std::string keys;  // typed before the point
+        const char* name;
+        bool visible;
+    };
+    const std::vector<Point> points{
+        {"", "the board", false},
+        {"v", "at the name prompt", true},
+        {"al", "while the name is typed", true},
+        {"ice\n", "at the password prompt", true},
+        {"p", "while the password is typed", true},
+        {"w\n", "at the second password prompt", true},
+        {"pw\n", "after the save, under the board", false},
+        {"o", "at the continue prompt", false},
+        {"y", "the board again", false},
+        {"v\x04", "after a cancelled save", false},
+        {"r", "on the rules", true},
+        {"d", "the board after a step", false},
+    };
+    std::vector<std::pair<std::string, bool>> seen;
+    const auto look = [&](const std::string& name) {
+        tty.add_to_input([&tty, &seen, name] { seen.emplace_back(name, tty.screen().cursor_visible()); });
+    };
+    for (const Point& point : points) {
+        tty.add_input(point.keys);
+        look(point.name);
+    }
+    tty.add_resume_to_input();
+    look("the board after a resume");
+    tty.add_resize_to_input({120, 40});
+    look("the board after a resize");
+
+    game.start_up();
+    game.maze.arr = open_field();
+    game.output();
+    while (game.step()) {
+    }
+    console.flush();
+
+    std::vector<std::pair<std::string, bool>> wanted;
+    for (const Point& point : points) {
+        wanted.emplace_back(point.name, point.visible);
+    }
+    wanted.emplace_back("the board after a resume", false);
+    wanted.emplace_back("the board after a resize", false);
+    EXPECT_EQ(seen, wanted);
+    EXPECT_EQ(game.recorder.name, "alice") << "the save went through";
 }
 
 // The text of the window's rows from first up to last, one after the other.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,7 @@ struct Pty {
         EXPECT_EQ(::tcgetattr(master, &now), 0);
         return now;
     }
+    // Reads whatever the slave side has written, which the window takes too.
     std::string drain() const {
         std::string out;
         std::array<char, 4096> chunk{};
@@ -64,11 +66,19 @@ struct Pty {
             out.append(chunk.data(), static_cast<std::size_t>(got));
         }
         ::fcntl(master, F_SETFL, flags);
+        window->feed(out);
         return out;
     }
     int master = -1;
     int slave = -1;
     termios original{};
+    // What everything read from the master shows on a window of the size
+    // the game assumes when it is told none. Line ends are CR LF already.
+    std::unique_ptr<testing::VtermScreen> window = [] {
+        auto made = std::make_unique<testing::VtermScreen>(WindowSize{80, 24});
+        made->set_line_feeds_to_crlf(false);
+        return made;
+    }();
 };
 
 // Polls the pseudo-terminal's modes (for a few seconds at most) until wanted
@@ -84,7 +94,7 @@ termios await_modes(const Pty& pty, Wanted wanted) {
 }
 
 // What every way out writes last: any sequence cut short is ended, then the
-// colours and the title are put back.
+// colours, the cursor and the title are put back.
 const std::string restored = std::string(ansi::end_of_output) + std::string(ansi::pop_title);
 
 bool is_raw(const termios& modes) {
@@ -365,6 +375,12 @@ TEST(PosixTty, EndOfInputAndHangUpEndTheReading) {
 // Keys typed while the game was busy, still waiting to be read.
 constexpr std::string_view typed_ahead = "jkl";
 
+// A board of a start and a path: drawn, it hides the cursor.
+void draw_small_board(TerminalConsole& console) {
+    const std::array<std::string_view, 1> rows{"S+"};
+    console.draw_board(rows);
+}
+
 // A child playing on the pseudo-terminal. It tells the test when its window
 // is up, then waits for the go, so that the test can type keys it never
 // reads meanwhile. Either side gone reads as an end of file on the other: a
@@ -372,8 +388,9 @@ constexpr std::string_view typed_ahead = "jkl";
 // test gives up is killed.
 class Game {
 public:
-    // In the child, prepare() runs first; then the terminal is taken and the
-    // window set up (its title pushed), and once told to go the child exits
+    // In the child, prepare() runs first; then the terminal is taken, the
+    // window set up (its title pushed) and a board drawn (the cursor hidden),
+    // and once told to go the child exits
     // with what then(terminal, console) returns, the terminal given back.
     template <typename Prepare, typename Then>
     Game(const Pty& pty, Prepare prepare, Then then) {
@@ -393,6 +410,7 @@ public:
             PosixTty terminal(pty.slave, pty.slave);
             TerminalConsole console(terminal);
             console.set_up_window();
+            draw_small_board(console);
             console.flush();
             char note = 'r';
             if (::write(ready_[1], &note, 1) == 1 && ::read(go_[0], &note, 1) == 1) {
@@ -488,19 +506,32 @@ std::string how_it_ended(int status) {
     return "exited with " + std::to_string(WEXITSTATUS(status));
 }
 
-// The terminal left as the game found it: its modes, the colours and the
-// title put back last, and no key typed ahead left over for the shell.
+// The terminal left as the game found it: its modes, the colours, the cursor
+// and the title put back last, and no key typed ahead left over for the
+// shell.
 void expect_given_back(const Pty& pty) {
     EXPECT_TRUE(same_modes(pty.modes(), pty.original));
     const std::string out = pty.drain();
     EXPECT_TRUE(out.ends_with(restored)) << ::testing::PrintToString(out);
+    EXPECT_TRUE(pty.window->cursor_visible()) << "the cursor was left hidden";
     EXPECT_EQ(unread(pty), 0) << "keys typed ahead were left unread";
 }
 
-// Every signal that would end the game, sent while keys typed ahead wait,
-// gives the terminal back first and then still ends the process, by that
-// very signal; SIGABRT through std::abort() too, as a failed check ends the
-// game. (Faults raised by the processor are left to the sanitizers.)
+// Reads from the master until text has arrived (or a few seconds passed).
+std::string read_until(const Pty& pty, const std::string& text) {
+    std::string out;
+    for (int tries = 0; tries < 500 && out.find(text) == std::string::npos; ++tries) {
+        out += pty.drain();
+        ::usleep(10000);
+    }
+    return out;
+}
+
+// Every signal that would end the game, sent while keys typed ahead wait and
+// the board hides the cursor, gives the terminal back first (the cursor
+// shown) and then still ends the process, by that very signal; SIGABRT
+// through std::abort() too, as a failed check ends the game. (Faults raised
+// by the processor are left to the sanitizers.)
 TEST(PosixTty, EndingSignalsRestoreTheTerminalAndStillEndTheProcess) {
     struct Ending {
         int signal_number;
@@ -538,9 +569,12 @@ TEST(PosixTty, EndingSignalsRestoreTheTerminalAndStillEndTheProcess) {
             });
         ASSERT_TRUE(game.started());
         const bool keys_waiting = game.type_ahead(pty);
+        read_until(pty, std::string(ansi::hide_cursor));
+        const bool hidden = !pty.window->cursor_visible();
         game.let_go(keys_waiting);
         const int status = game.wait();
         ASSERT_TRUE(keys_waiting) << "the keys typed ahead never reached the input queue";
+        EXPECT_TRUE(hidden) << "the board left the cursor shown";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << how_it_ended(status);
         expect_given_back(pty);
     }
@@ -598,16 +632,6 @@ TEST(PosixTty, EndingSignalsAreThoseWhoseDefaultEndsTheProcess) {
             EXPECT_FALSE(in_list(signal_number)) << "its default leaves the process running";
         }
     }
-}
-
-// Reads from the master until text has arrived (or a few seconds passed).
-std::string read_until(const Pty& pty, const std::string& text) {
-    std::string out;
-    for (int tries = 0; tries < 500 && out.find(text) == std::string::npos; ++tries) {
-        out += pty.drain();
-        ::usleep(10000);
-    }
-    return out;
 }
 
 // However the game's output is held up when a signal ends it, the process
@@ -783,13 +807,15 @@ TEST(PosixTty, AStopKeepsKeysTypedAheadAndTheEndDiscardsThem) {
 
 // A signal can end the game in the middle of a write: whatever the last
 // byte that reached the terminal, what the restore writes then leaves it
-// taking text as usual, in its own colours, with nothing stray shown.
+// taking text as usual, in its own colours, with the cursor shown and
+// nothing stray.
 TEST(PosixTty, TheRestoreRecoversFromAWriteCutAnywhere) {
     Screen board({12, 4});
     board.set_pen(Ink::red);
     board.write("\u2588\u2588x");
     board.set_pen(Ink::green);
     board.write("\u8a9e0 \n");
+    board.set_cursor_visible(false);
     const std::string frame = std::string(ansi::set_title_start) + "Maze Game" + std::string(ansi::set_title_end) +
                               full_paint(board) + "\x1b[3;5H";
     for (std::size_t cut = 0; cut <= frame.size(); ++cut) {
@@ -798,6 +824,7 @@ TEST(PosixTty, TheRestoreRecoversFromAWriteCutAnywhere) {
         terminal.feed(frame.substr(0, cut));
         terminal.feed(ansi::end_of_output);
         const testing::TermSnapshot before = terminal.snapshot();
+        ASSERT_TRUE(before.cursor_visible) << "the cursor was left hidden";
         for (const testing::TermCell& cell : before.cells) {
             ASSERT_NE(cell.ch, U'\uFFFD') << "a character cut short was shown";
         }
@@ -815,14 +842,14 @@ TEST(PosixTty, TheRestoreRecoversFromAWriteCutAnywhere) {
 }
 
 // The screen a child draws before waiting for keys, and how it is painted
-// again: the colours in force at its clear, then everything since.
-constexpr const char* child_screen = "\x1b[?2026h\x1b[33;40m\x1b[H\x1b[2Jboard\x1b[32;40mx\x1b[?2026l";
+// again: the cursor hidden (the board is shown), the window's colours, the
+// board, then everything since. The line feed arrives as CR LF (ONLCR).
+constexpr const char* child_screen =
+    "\x1b[?2026h\x1b[?25l\x1b[33;40m\x1b[H\x1b[2J\x1b[30;107mS \x1b[32;40m\u2588\u2588\r\r\nx\x1b[?2026l";
 
 void draw_child_screen(TerminalConsole& console) {
     console.set_up_window();
-    console.clear();
-    console.write("board");
-    console.set_color(Color::green);
+    draw_small_board(console);
     console.write("x");
     console.flush();
 }
@@ -848,12 +875,14 @@ TEST(PosixTty, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
     }
     ASSERT_TRUE(is_raw(await_modes(pty, is_raw)));
     read_until(pty, "x");
+    EXPECT_FALSE(pty.window->cursor_visible()) << "the cursor shows on the board";
     ASSERT_EQ(::kill(child, SIGTSTP), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
     ASSERT_TRUE(WIFSTOPPED(status));
     EXPECT_TRUE(same_modes(pty.modes(), pty.original)) << "modes while stopped";
-    EXPECT_EQ(pty.drain(), restored) << "colours and title put back before stopping";
+    EXPECT_EQ(pty.drain(), restored) << "colours, cursor and title put back before stopping";
+    EXPECT_TRUE(pty.window->cursor_visible()) << "the cursor hidden while stopped";
 
     // Typed while stopped, in the shell's canonical mode: kept for the game.
     ASSERT_EQ(::write(pty.master, "ab", 2), 2);
@@ -864,6 +893,12 @@ TEST(PosixTty, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
     const std::string resumed = std::string("\x1b[22;0t\x1b]0;Maze Game\x07") + child_screen + restored;
     const std::string out = pty.drain();
     EXPECT_NE(out.find(resumed), std::string::npos) << ::testing::PrintToString(out);
+    // Until the end gave the terminal back, the board hid the cursor again.
+    testing::VtermScreen until_the_end({80, 24});
+    until_the_end.set_line_feeds_to_crlf(false);
+    until_the_end.feed(std::string_view(out).substr(0, out.rfind(restored)));
+    EXPECT_FALSE(until_the_end.cursor_visible()) << "the cursor shows on the board once resumed";
+    EXPECT_TRUE(pty.window->cursor_visible()) << "the cursor was left hidden";
 }
 
 // Stopped by something other than Ctrl-Z (SIGSTOP cannot be caught), while
@@ -1034,7 +1069,7 @@ TEST(PosixTty, WindowSetUpSavesTheTitleOnceItIsPaintedAndThePopComesLast) {
     ASSERT_NE(titled, std::string::npos) << ::testing::PrintToString(bytes);
     EXPECT_LT(painted, titled) << "the window is painted yellow before the title is saved";
     EXPECT_EQ(bytes.find("x", titled + push_and_title.size()), titled + push_and_title.size());
-    EXPECT_TRUE(bytes.ends_with("\x1b[0m\x1b[23;0t")) << "colours, then the title, put back last";
+    EXPECT_TRUE(bytes.ends_with("\x1b[0m\x1b[?25h\x1b[23;0t")) << "colours and cursor, then the title, put back last";
 }
 
 }  // namespace

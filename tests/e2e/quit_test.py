@@ -2,12 +2,14 @@
 output the terminal did not take is told once the game is over."""
 
 import os
+import signal
 import sys
 import tempfile
 import unittest
 
 from harness import Game
 from ptygame import PtyGame
+from vterm import whole_board
 
 BINARY = sys.argv.pop(1) if len(sys.argv) > 1 else "maze"
 
@@ -36,6 +38,26 @@ class LeavingTheGame(unittest.TestCase):
         self.assertEqual(status, 128 + 2)
         self.assertEqual(before, after)
         self.assertEqual(game.title(), "before the game")
+
+    def test_the_cursor_hides_during_play_and_shows_after_the_game(self):
+        endings = (
+            ("p", lambda game: game.send("p"), 0),
+            ("SIGTERM", lambda game: os.kill(game.pid, signal.SIGTERM), -signal.SIGTERM),
+        )
+        for name, end, status in endings:
+            with self.subTest(name):
+                game = PtyGame(BINARY, 120, 40)
+                self.addCleanup(game.close)
+                game.wait_for(whole_board, "the board")
+                self.assertFalse(game.vterm.cursor_visible(), "the cursor shows on the board")
+                end(game)
+                self.assertEqual(game.wait(), status)
+                try:
+                    while game.read_some(0.2)[0]:
+                        pass
+                except EOFError:
+                    pass
+                self.assertTrue(game.vterm.cursor_visible(), "the cursor was left hidden")
 
     def test_output_that_cannot_be_written_is_told_at_the_end(self):
         folder = tempfile.mkdtemp(prefix="maze-e2e-")

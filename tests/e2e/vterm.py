@@ -4,6 +4,8 @@ that got it there.
 
 Rows and columns are counted from 0. Colours are 'default' (the terminal's
 own) or a palette index (2 is green, 1 red, 0 black, 4 blue, 15 bright white).
+Whether the cursor shows is told by libvterm only through a callback, which
+is kept here.
 """
 
 import ctypes
@@ -46,6 +48,25 @@ class _Cell(ctypes.Structure):
     ]
 
 
+# VTermScreenCallbacks: eight function pointers, of which only settermprop
+# is set; VTermValue is a union whose first member is the boolean.
+_PROP_CURSORVISIBLE = 1
+_SETTERMPROP = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_int, ctypes.POINTER(ctypes.c_int), ctypes.c_void_p)
+
+
+class _ScreenCallbacks(ctypes.Structure):
+    _fields_ = [
+        ("damage", ctypes.c_void_p),
+        ("moverect", ctypes.c_void_p),
+        ("movecursor", ctypes.c_void_p),
+        ("settermprop", _SETTERMPROP),
+        ("bell", ctypes.c_void_p),
+        ("resize", ctypes.c_void_p),
+        ("sb_pushline", ctypes.c_void_p),
+        ("sb_popline", ctypes.c_void_p),
+    ]
+
+
 def _library():
     path = ctypes.util.find_library("vterm") or "libvterm.so.0"
     lib = ctypes.CDLL(path)
@@ -60,6 +81,7 @@ def _library():
     lib.vterm_obtain_screen.restype = ctypes.c_void_p
     lib.vterm_obtain_screen.argtypes = [ctypes.c_void_p]
     lib.vterm_screen_reset.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    lib.vterm_screen_set_callbacks.argtypes = [ctypes.c_void_p, ctypes.POINTER(_ScreenCallbacks), ctypes.c_void_p]
     lib.vterm_screen_get_cell.restype = ctypes.c_int
     lib.vterm_screen_get_cell.argtypes = [ctypes.c_void_p, _Pos, ctypes.POINTER(_Cell)]
     lib.vterm_obtain_state.restype = ctypes.c_void_p
@@ -90,10 +112,24 @@ class VTerm:
             raise MemoryError("vterm_new failed")
         self._lib.vterm_set_utf8(self._vt, 1)
         self._screen = self._lib.vterm_obtain_screen(self._vt)
+        self._cursor_visible = True
+        # Kept as long as libvterm may call them.
+        self._on_property = _SETTERMPROP(self._property)
+        self._callbacks = _ScreenCallbacks(settermprop=self._on_property)
+        self._lib.vterm_screen_set_callbacks(self._screen, ctypes.byref(self._callbacks), None)
         self._lib.vterm_screen_reset(self._screen, 1)
         self._state = self._lib.vterm_obtain_state(self._vt)
         self.columns = columns
         self.rows = rows
+
+    def _property(self, prop, value, _user):
+        if prop == _PROP_CURSORVISIBLE:
+            self._cursor_visible = bool(value[0])
+        return 1
+
+    def cursor_visible(self):
+        """Whether the cursor shows (DECTCEM)."""
+        return self._cursor_visible
 
     def close(self):
         if self._vt:

@@ -1,5 +1,7 @@
 """The Windows build under wine, driven on a pseudo-terminal: the rules, the
-board, a step, a save, quitting, and the saved game resumed.
+board (the cursor hidden), a step, a save (the cursor shown while a word is
+typed), quitting (the cursor shown again) and the saved game resumed; and
+the help, which points to the README in the zip.
 
 The pseudo-terminal is the game's console: wine turns the keys typed on it
 into console key events, which is what the game reads. Wine's console does
@@ -14,6 +16,7 @@ import ctypes
 import ctypes.util
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -36,13 +39,17 @@ def digest_matches(digest, password):
     return sodium.crypto_pwhash_str_verify(digest, password, len(password)) == 0
 
 
-def wine_game(columns, rows, cwd, *arguments):
-    """maze.exe under wine on a pseudo-terminal, its output from a pipe."""
+def wine_environment():
     env = dict(os.environ, WINEPREFIX=PREFIX, WINEARCH="win64", WINEDEBUG="-all",
                WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
-    return PtyGame(None, columns, rows, cwd=cwd, env=env, command=["wine", EXE, *arguments],
+    return env
+
+
+def wine_game(columns, rows, cwd, *arguments):
+    """maze.exe under wine on a pseudo-terminal, its output from a pipe."""
+    return PtyGame(None, columns, rows, cwd=cwd, env=wine_environment(), command=["wine", EXE, *arguments],
                    output="pipe")
 
 
@@ -56,6 +63,7 @@ class WindowsBuild(unittest.TestCase):
         game.wait_for_text("   Game Rules", timeout=60)
         board = game.wait_for(whole_board, "the board", timeout=30)
         self.assertEqual(board[0][0], "S")
+        self.assertFalse(game.vterm.cursor_visible(), "the cursor shows on the board")
 
         # One step onto whichever neighbour of S is open.
         key, cell = (b"d", (0, 1)) if board[0][1] == "green" else (b"s", (1, 0))
@@ -65,6 +73,7 @@ class WindowsBuild(unittest.TestCase):
 
         game.send(b"v")
         game.wait_for_text("Please enter your username:", timeout=30)
+        self.assertTrue(game.vterm.cursor_visible(), "no cursor where the name is typed")
         game.send(b"tester\r")
         game.wait_for_text("Please enter your password:", timeout=30)
         game.send(PASSWORD + b"\r")
@@ -86,8 +95,25 @@ class WindowsBuild(unittest.TestCase):
         self.assertFalse(digest_matches(lines[1], PASSWORD + b"x"))
         self.assertEqual(lines[2].decode(), "".join(CODES[c] for row in board for c in row))
 
+        self.assertFalse(game.vterm.cursor_visible(), "the cursor shows on the board after the save")
+
         game.send(b"p")
-        self.assertEqual(game.process.wait(timeout=30), 0)
+        self.assertEqual(game.wait(timeout=30), 0)
+        # What was still in the pipe when the game ended.
+        try:
+            while game.read_some(0.5)[0]:
+                pass
+        except EOFError:
+            pass
+        self.assertTrue(game.vterm.cursor_visible(), "the cursor was left hidden")
+
+    def test_help_points_to_the_readme(self):
+        shown = subprocess.run(["wine", EXE, "--help"], env=wine_environment(), stdin=subprocess.DEVNULL,
+                               capture_output=True, timeout=60)
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        help_text = shown.stdout.replace(b"\r\n", b"\n")
+        self.assertTrue(help_text.endswith(b"See README.md for more.\n"), help_text[-200:])
+        self.assertNotIn(b"man maze", help_text)
 
         # The record (CR LF) opens again with its password: the same board,
         # the player where it stood, and the record unchanged.

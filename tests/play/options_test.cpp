@@ -136,16 +136,33 @@ TEST(Options, OnlyADumbTerminalIsRefused) {
     }
 }
 
-TEST(Options, TheHelpNamesTheOptionsTheKeysTheRecordAndTheManual) {
-    const std::string help = usage();
-    for (const char* part :
-         {"--help", "--version", "--seed", "--palette", "--results", "--daily", "--resume", "today's date in UTC",
-          "NO_COLOR", "TERM=dumb", "arrows", "Record.txt", "maze/results", "man maze"}) {
-        EXPECT_NE(help.find(part), std::string::npos) << part;
-    }
-    // Plain lines of printable ASCII, whatever the terminal or pager.
-    for (const char c : help) {
-        EXPECT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << "character " << static_cast<int>(c);
+// The help ends by pointing to more: the manual page, or on Windows, whose
+// zip holds no manual page but README.md, to that.
+TEST(Options, TheHelpNamesTheOptionsTheKeysTheRecordAndWhereToReadMore) {
+    struct Case {
+        const char* name;
+        Platform platform;
+        std::string_view last_line;
+        std::string_view never;  // what the other platform points to
+    };
+    const std::vector<Case> cases{
+        {"POSIX", Platform::posix, "See man maze for more.\n", "README"},
+        {"Windows", Platform::windows, "See README.md for more.\n", "man maze"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string help = usage(c.platform);
+        for (const char* part :
+             {"--help", "--version", "--seed", "--palette", "--results", "--daily", "--resume", "today's date in UTC",
+              "NO_COLOR", "TERM=dumb", "arrows", "Record.txt", "maze/results"}) {
+            EXPECT_NE(help.find(part), std::string::npos) << part;
+        }
+        EXPECT_TRUE(help.ends_with(c.last_line)) << help;
+        EXPECT_EQ(help.find(c.never), std::string::npos) << help;
+        // Plain lines of printable ASCII, whatever the terminal or pager.
+        for (const char ch : help) {
+            EXPECT_TRUE(ch == '\n' || (ch >= ' ' && ch <= '~')) << "character " << static_cast<int>(ch);
+        }
     }
 }
 

@@ -164,10 +164,10 @@ public:
     }
 
     // The game was stopped and continued: meanwhile the shell wrote over the
-    // window, in its own colours.
+    // window, in its own colours, with the cursor shown.
     void resume() {
         waited();
-        screen_.feed("\x1b[0m\r\n[1]+  Stopped   maze\r\n$ fg\r\n");
+        screen_.feed("\x1b[0m\x1b[?25h\r\n[1]+  Stopped   maze\r\n$ fg\r\n");
         notify(Event::resumed);
     }
 

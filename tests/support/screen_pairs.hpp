@@ -96,14 +96,16 @@ struct Step {
 };
 
 struct Recipe {
-    WindowSize size;                 // the window shown is made in
-    Ink window_ink = Ink::plain;     // its colours when made
-    std::vector<Step> shown;         // written to make shown
-    bool fresh = false;              // wanted starts blank rather than as shown
-    std::vector<Step> wanted;        // written after that to make wanted
-    bool unknown = false;            // the terminal took junk after shown: render starts from an unknown window
-    std::string junk;                // those bytes
-    bool line_feeds_to_crlf = true;  // the tty's output processing (ONLCR)
+    WindowSize size;                    // the window shown is made in
+    Ink window_ink = Ink::plain;        // its colours when made
+    std::vector<Step> shown;            // written to make shown
+    bool fresh = false;                 // wanted starts blank rather than as shown
+    std::vector<Step> wanted;           // written after that to make wanted
+    bool unknown = false;               // the terminal took junk after shown: render starts from an unknown window
+    std::string junk;                   // those bytes
+    bool line_feeds_to_crlf = true;     // the tty's output processing (ONLCR)
+    bool shown_cursor_visible = true;   // shown's cursor shows (the board hides it)
+    bool wanted_cursor_visible = true;  // and wanted's
 };
 
 // As TerminalConsole draws a board: after a clear, the board view's own
@@ -161,6 +163,7 @@ inline Screen make_shown(const Recipe& recipe) {
     for (const Step& step : recipe.shown) {
         apply(screen, step);
     }
+    screen.set_cursor_visible(recipe.shown_cursor_visible);
     return screen;
 }
 
@@ -169,6 +172,7 @@ inline Screen make_wanted(const Recipe& recipe, const Screen& shown) {
     for (const Step& step : recipe.wanted) {
         apply(screen, step);
     }
+    screen.set_cursor_visible(recipe.wanted_cursor_visible);
     return screen;
 }
 
@@ -267,11 +271,13 @@ inline std::string describe(const Step& step) {
 inline std::string describe(const Recipe& recipe) {
     std::ostringstream out;
     out << "window " << recipe.size.columns << "x" << recipe.size.rows << " made in " << ink_name(recipe.window_ink)
-        << (recipe.line_feeds_to_crlf ? "" : ", line feeds not turned into CR LF") << "\nshown:\n";
+        << (recipe.line_feeds_to_crlf ? "" : ", line feeds not turned into CR LF") << "\nshown"
+        << (recipe.shown_cursor_visible ? "" : ", the cursor hidden") << ":\n";
     for (const Step& step : recipe.shown) {
         out << "  " << describe(step) << "\n";
     }
-    out << "wanted: " << (recipe.fresh ? "a blank window, then" : "shown, then") << "\n";
+    out << "wanted" << (recipe.wanted_cursor_visible ? "" : ", the cursor hidden") << ": "
+        << (recipe.fresh ? "a blank window, then" : "shown, then") << "\n";
     for (const Step& step : recipe.wanted) {
         out << "  " << describe(step) << "\n";
     }
@@ -307,7 +313,8 @@ inline std::string picture(const Screen& screen) {
     }
     const Cursor& cursor = screen.cursor();
     out << "  cursor row " << cursor.row << " column " << cursor.column
-        << (cursor.wrap_pending ? " waiting to wrap" : "") << ", pen " << ink_name(screen.pen()) << "\n";
+        << (cursor.wrap_pending ? " waiting to wrap" : "") << (screen.cursor_visible() ? "" : ", hidden") << ", pen "
+        << ink_name(screen.pen()) << "\n";
     return out.str();
 }
 
@@ -337,6 +344,7 @@ inline TermSnapshot expected_snapshot(const Screen& screen) {
     if (cursor.wrap_pending && screen.at(cursor.row, cursor.column).width == 0) {
         --out.cursor_column;
     }
+    out.cursor_visible = screen.cursor_visible();
     return out;
 }
 
@@ -526,6 +534,12 @@ inline Recipe shrink(Recipe recipe, int budget = 3000) {
         }
         if (!recipe.line_feeds_to_crlf) {
             progress = take([](Recipe& r) { r.line_feeds_to_crlf = true; }) || progress;
+        }
+        if (!recipe.shown_cursor_visible) {
+            progress = take([](Recipe& r) { r.shown_cursor_visible = true; }) || progress;
+        }
+        if (!recipe.wanted_cursor_visible) {
+            progress = take([](Recipe& r) { r.wanted_cursor_visible = true; }) || progress;
         }
         if (recipe.size.columns > 3) {
             progress = take([](Recipe& r) { --r.size.columns; }) || progress;
@@ -1051,6 +1065,14 @@ inline Recipe make_recipe(Choices& c) {
     if (c.percent(10)) {
         recipe.unknown = true;
         recipe.junk = junk(c, shown.size);
+    }
+    // Chosen last, so that the choices before make the pairs they made
+    // before. Most often the cursor stays as it was; the junk may show or
+    // hide it too.
+    recipe.shown_cursor_visible = c.percent(50);
+    recipe.wanted_cursor_visible = c.percent(75) ? recipe.shown_cursor_visible : !recipe.shown_cursor_visible;
+    if (recipe.unknown && c.percent(50)) {
+        recipe.junk += c.percent(50) ? "\x1b[?25l" : "\x1b[?25h";
     }
     return recipe;
 }

@@ -61,6 +61,7 @@ struct TermSnapshot {
     std::vector<TermCell> cells;  // row by row
     int cursor_row = 0;
     int cursor_column = 0;
+    bool cursor_visible = true;
 
     const TermCell& at(int row, int column) const {
         return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(size.columns) +
@@ -173,6 +174,10 @@ inline std::string differences(const TermSnapshot& expected, const TermSnapshot&
         out << "cursor: expected row " << expected.cursor_row << " column " << expected.cursor_column << ", actual row "
             << actual.cursor_row << " column " << actual.cursor_column << "\n";
     }
+    if (expected.cursor_visible != actual.cursor_visible) {
+        out << "cursor: expected " << (expected.cursor_visible ? "shown" : "hidden") << ", actual "
+            << (actual.cursor_visible ? "shown" : "hidden") << "\n";
+    }
     return out.str();
 }
 
@@ -183,6 +188,11 @@ public:
     explicit VtermScreen(WindowSize size) : vterm_(vterm_new(size.rows, size.columns)), size_(size) {
         vterm_set_utf8(vterm_, 1);
         screen_ = vterm_obtain_screen(vterm_);
+        // Whether the cursor shows is told only through this callback.
+        static const VTermScreenCallbacks callbacks{
+            nullptr, nullptr, nullptr, &VtermScreen::on_property, nullptr, nullptr, nullptr, nullptr,
+        };
+        vterm_screen_set_callbacks(screen_, &callbacks, this);
         vterm_screen_reset(screen_, 1);
     }
     ~VtermScreen() { vterm_free(vterm_); }
@@ -235,8 +245,11 @@ public:
         vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
         out.cursor_row = cursor.row;
         out.cursor_column = cursor.col;
+        out.cursor_visible = cursor_visible_;
         return out;
     }
+
+    bool cursor_visible() const { return cursor_visible_; }
 
     // The colours text written now takes: the foreground and background in
     // force.
@@ -250,6 +263,13 @@ public:
     }
 
 private:
+    static int on_property(VTermProp property, VTermValue* value, void* user) {
+        if (property == VTERM_PROP_CURSORVISIBLE) {
+            static_cast<VtermScreen*>(user)->cursor_visible_ = value->boolean != 0;
+        }
+        return 1;
+    }
+
     static TermColor color_of(const VTermColor& color, bool foreground) {
         if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color)) {
             return {};
@@ -265,6 +285,7 @@ private:
     VTermScreen* screen_;
     WindowSize size_;
     bool line_feeds_to_crlf_ = true;
+    bool cursor_visible_ = true;
 };
 
 }  // namespace maze::testing
