@@ -13,10 +13,17 @@ void Game::output() {
     for (int row = 0; row < MAZE_SIZE2; ++row) {
         rows[row] = {maze.arr[row].data(), maze.arr[row].size()};
     }
+    show_status();
     draw_rows(console_, rows);
+    board_on_screen_ = true;
+}
+
+void Game::show_status() {
+    console_.show_status(status_fields(score, played_.elapsed(console_.running_time())));
 }
 
 void Game::rule() {
+    board_on_screen_ = false;
     console_.clear();
     console_.write_line("   Game Rules");
     console_.write_line("1. Enter the game in English mode.");

@@ -67,9 +67,13 @@ private:
     // Keeps the win among the results and says how it went, under the box.
     void report_win();
 
+    // Shows the status as it stands now.
+    void show_status();
+
     Console& console_;
     Random& random_;
     Stopwatch played_;
+    bool board_on_screen_ = false;  // the clock is shown: the board was drawn last
 };
 
 // Draws rows of cell codes as the console shows a board.

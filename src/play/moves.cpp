@@ -41,6 +41,7 @@ Game::Step Game::move(int dr, int dc) {
 }
 
 void Game::fif() {
+    board_on_screen_ = false;
     console_.clear();
     console_.end_line();
     console_.write_line("#####################");

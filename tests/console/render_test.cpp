@@ -59,8 +59,31 @@ public:
     void end_line() override { out("\n"); }
     void begin_frame() override { out("\x1b[?2026h"); }
     void end_frame() override { out("\x1b[?2026l"); }
-    // The whole board, written out after a clear.
-    void draw_board(std::span<const std::string_view> rows) override { write_whole_board(*this, rows); }
+    // The whole board, written out after a clear, and the status beside it
+    // (a field a row from the top, two columns after the board) where the
+    // window is wide enough, else on the line under it.
+    void draw_board(std::span<const std::string_view> rows) override {
+        write_whole_board(*this, rows);
+        if (status_.empty()) {
+            return;
+        }
+        out("\x1b[32;40m");
+        if (size_.columns >= 2 * MAZE_SIZE + status_columns) {
+            for (std::size_t row = 0; row < status_.size(); ++row) {
+                out("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(2 * MAZE_SIZE + 3) + "H" + status_[row]);
+            }
+            out("\x1b[" + std::to_string(MAZE_SIZE2 + 1) + ";1H");
+        } else {
+            std::string line;
+            for (const std::string& field : status_) {
+                line += (line.empty() ? "" : "  ") + field;
+            }
+            out(line + "\n");
+        }
+        out(pen_);
+    }
+    void show_status(std::vector<std::string> fields) override { status_ = std::move(fields); }
+    bool key_within(std::chrono::milliseconds) override { return true; }
     bool board_fits(WindowSize size) const override { return BoardView().fits(size); }
 
     std::optional<int> read_key() override {
@@ -82,6 +105,7 @@ public:
             most_bytes);
     }
     void discard_typed() override { input_.clear(); }
+    std::vector<std::string> status_;
 
     void pause(std::chrono::milliseconds) override {}
     std::chrono::steady_clock::duration running_time() const override { return {}; }

@@ -1,5 +1,6 @@
 #include "console/board/board_view.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -14,14 +15,33 @@ constexpr char32_t full_block = U'\u2588';  // a colour sample in the legend
 
 }  // namespace
 
-WindowSize least_window(Layout layout) {
-    switch (layout) {
-        case Layout::whole:
-            return {2 * MAZE_SIZE, MAZE_SIZE2 + 1};
-        case Layout::compact:
-            break;
+WindowSize least_window(Layout layout, StatusPlace place) {
+    WindowSize board = layout == Layout::whole ? WindowSize{2 * MAZE_SIZE, MAZE_SIZE2 + 1}
+                                               : WindowSize{MAZE_SIZE, (MAZE_SIZE2 + 1) / 2 + 1};
+    if (place == StatusPlace::right) {
+        board.columns += status_columns;
+    } else {
+        board.rows += 1;
     }
-    return {MAZE_SIZE, (MAZE_SIZE2 + 1) / 2 + 1};
+    return board;
+}
+
+WindowSize least_window(Layout layout) {
+    return least_window(layout, StatusPlace::under);
+}
+
+namespace {
+
+// Whether a window holds a layout with its status in either place.
+bool holds_layout(WindowSize window, Layout layout) {
+    return holds(window, least_window(layout, StatusPlace::right)) ||
+           holds(window, least_window(layout, StatusPlace::under));
+}
+
+}  // namespace
+
+StatusPlace BoardView::status_place(WindowSize window, Layout layout) {
+    return holds(window, least_window(layout, StatusPlace::right)) ? StatusPlace::right : StatusPlace::under;
 }
 
 std::optional<RoleCell> role_cell(char code) {
@@ -48,14 +68,14 @@ bool BoardView::compact_by_shape() const {
 }
 
 Layout BoardView::layout_for(WindowSize window) const {
-    if (has_compact() && !holds(window, least_window(Layout::whole)) && holds(window, least_window(Layout::compact))) {
+    if (has_compact() && !holds_layout(window, Layout::whole) && holds_layout(window, Layout::compact)) {
         return Layout::compact;
     }
     return Layout::whole;
 }
 
 bool BoardView::fits(WindowSize window) const {
-    return holds(window, least_window(layout_for(window)));
+    return holds_layout(window, layout_for(window));
 }
 
 std::string_view BoardView::block(Color role) const {
@@ -83,15 +103,68 @@ Shade BoardView::compact_shade(char code) const {
     }
 }
 
-void BoardView::draw(Screen& screen, std::span<const std::string_view> rows) const {
-    draw(screen, rows, layout_for(screen.size()));
+void BoardView::draw(Screen& screen, std::span<const std::string_view> rows,
+                     std::span<const std::string> status) const {
+    draw(screen, rows, layout_for(screen.size()), status);
 }
 
-void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Layout layout) const {
+void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Layout layout,
+                     std::span<const std::string> status) const {
     if (layout == Layout::compact) {
         draw_compact(screen, rows);
     } else {
         draw_whole(screen, rows);
+    }
+    const int board_columns = layout == Layout::whole ? 2 * MAZE_SIZE : MAZE_SIZE;
+    if (status.empty()) {
+        if (layout == Layout::compact) {
+            end_last_line(screen);  // the legend's
+        }
+        return;
+    }
+    const StatusPlace place = status_place(screen.size(), layout);
+    if (place == StatusPlace::under && layout == Layout::compact) {
+        screen.new_line();  // the legend's; a row is left under it for the status
+    }
+    write_status(screen, status, place, board_columns);
+    if (place == StatusPlace::under || layout == Layout::compact) {
+        end_last_line(screen);
+    }
+}
+
+void BoardView::write_status(Screen& screen, std::span<const std::string> status, StatusPlace place,
+                             int board_columns) const {
+    screen.set_pen(look_.ink_for(Color::green));
+    if (place == StatusPlace::under) {
+        // The fields on one line, cut to the board's width.
+        std::string line;
+        for (const std::string& field : status) {
+            line += (line.empty() ? "" : "  ") + field;
+        }
+        line.resize(std::min(line.size(), static_cast<std::size_t>(board_columns)));
+        screen.write(line);
+        return;
+    }
+    // Beside the board, a field a row; the cursor goes back to where the
+    // board left it.
+    const Cursor after = screen.cursor();
+    for (std::size_t row = 0; row < status.size() && static_cast<int>(row) < screen.size().rows; ++row) {
+        screen.move_to(static_cast<int>(row), board_columns + 2);
+        screen.write(std::string_view(status[row]).substr(0, status_columns - 2));
+    }
+    screen.move_to(after.row, after.column);
+}
+
+void BoardView::end_last_line(Screen& screen) {
+    if (screen.cursor().row + 1 < screen.size().rows) {
+        screen.new_line();
+    } else {
+        // No row is left under it: a line end would scroll the board's top
+        // row off. Filling the row instead leaves the cursor waiting at its
+        // end, so what follows still starts a row of its own.
+        while (!screen.cursor().wrap_pending) {
+            screen.write(U' ');
+        }
     }
 }
 
@@ -130,16 +203,6 @@ void BoardView::draw_compact(Screen& screen, std::span<const std::string_view> r
         screen.new_line();
     }
     write_legend(screen);
-    if (screen.cursor().row + 1 < screen.size().rows) {
-        screen.new_line();
-    } else {
-        // No row is left under the legend: a line end would scroll the
-        // board's top row off. Filling the row instead leaves the cursor
-        // waiting at its end, so what follows still starts a row of its own.
-        while (!screen.cursor().wrap_pending) {
-            screen.write(U' ');
-        }
-    }
 }
 
 void BoardView::write_shape(Screen& screen, char upper, char lower) const {
@@ -190,13 +253,13 @@ void BoardView::write_legend(Screen& screen) const {
     }
 }
 
-BoardToDraw BoardView::drawing(std::span<const std::string_view> rows) const {
-    return {*this, std::vector<std::string>(rows.begin(), rows.end())};
+BoardToDraw BoardView::drawing(std::span<const std::string_view> rows, std::vector<std::string> status) const {
+    return {*this, std::vector<std::string>(rows.begin(), rows.end()), std::move(status)};
 }
 
 void BoardToDraw::operator()(Screen& screen) const {
     const std::vector<std::string_view> views(rows.begin(), rows.end());
-    view.draw(screen, views);
+    view.draw(screen, views, status);
 }
 
 }  // namespace maze
