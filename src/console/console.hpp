@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/entry.hpp"
 #include "console/window.hpp"
@@ -37,11 +39,17 @@ public:
     // Draws a board of cell codes in one frame after a clear, leaving the
     // cursor on the line after it and later text green.
     virtual void draw_board(std::span<const std::string_view> rows) = 0;
+    // The status shown with the board, a few short fields: the next drawing
+    // shows them, and so does a board on the window now.
+    virtual void show_status(std::vector<std::string> fields) = 0;
     // Whether the board and the prompts below it can be shown in a window of
     // this size.
     virtual bool board_fits(WindowSize size) const = 0;
     // Blocks for one key; nothing at end of input.
     virtual std::optional<int> read_key() = 0;
+    // Waits until a key can be read (or the input has ended): true; or
+    // until timeout has passed: false. The window is up to date meanwhile.
+    virtual bool key_within(std::chrono::milliseconds timeout) = 0;
     // Blocks for one word of at most most_bytes bytes, typed as a line of its
     // own (blanks around it are dropped, blank lines passed over); or says
     // why there is none. A line of several words is refused whole. A hidden

@@ -109,6 +109,11 @@ void Page::end_typing(bool line_ended) {
     }
 }
 
+void Page::redraw(Drawing drawing) {
+    drawing_ = std::move(drawing);
+    resize(size());
+}
+
 void Page::resize(WindowSize size) {
     const Ink pen = screen_.pen();
     Screen again(size, cleared_in_);

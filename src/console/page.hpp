@@ -55,6 +55,9 @@ public:
 
     // Draws everything again in a window of this size.
     void resize(WindowSize size);
+    // Draws everything again with this drawing in place of the one after
+    // the clear.
+    void redraw(Drawing drawing);
 
     // The most text kept to be drawn again, in bytes; the oldest goes first,
     // the drawing and erases stay.

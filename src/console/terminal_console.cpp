@@ -73,6 +73,7 @@ void TerminalConsole::flush() {
 void TerminalConsole::clear() {
     page_.clear();
     page_.show_cursor(true);
+    board_shown_.reset();
 }
 
 void TerminalConsole::set_up_window() {
@@ -101,10 +102,31 @@ void TerminalConsole::end_line() {
 }
 
 void TerminalConsole::draw_board(std::span<const std::string_view> rows) {
+    board_shown_ = board_.drawing(rows, status_);
     // No cursor blinking under the board while the game is played.
-    page_.clear(board_.drawing(rows));
+    page_.clear(*board_shown_);
     page_.show_cursor(false);
     flush();
+}
+
+void TerminalConsole::show_status(std::vector<std::string> fields) {
+    if (fields == status_) {
+        return;
+    }
+    status_ = std::move(fields);
+    if (board_shown_) {
+        // The page is drawn again; only the fields that changed are sent.
+        board_shown_->status = status_;
+        page_.redraw(*board_shown_);
+    }
+}
+
+bool TerminalConsole::key_within(std::chrono::milliseconds timeout) {
+    if (keys_.has_key()) {
+        return true;
+    }
+    flush();
+    return tty_.input_within(timeout);
 }
 
 void TerminalConsole::on_event(Tty::Event event) {

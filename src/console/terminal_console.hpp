@@ -40,8 +40,10 @@ public:
     void begin_frame() override {}
     void end_frame() override { flush(); }
     void draw_board(std::span<const std::string_view> rows) override;
+    void show_status(std::vector<std::string> fields) override;
     bool board_fits(WindowSize size) const override { return board_.fits(size); }
     std::optional<int> read_key() override;
+    bool key_within(std::chrono::milliseconds timeout) override;
     Entry read_word(Echo echo, std::size_t most_bytes) override;
     void discard_typed() override;
     void pause(std::chrono::milliseconds duration) override;
@@ -68,6 +70,8 @@ private:
     Screen shown_;  // the window as the terminal shows it, as far as known
     KeyReader keys_;
     std::error_code write_error_;
+    std::vector<std::string> status_;
+    std::optional<BoardToDraw> board_shown_;  // the board drawn since the last clear, if any
     bool titled_ = false;
     bool stale_ = false;  // resized or resumed: the terminal shows anything
     // While the game waits for a resize, it draws anew after one; while it

@@ -13,6 +13,9 @@ inline constexpr char OPEN = '+';
 inline constexpr char START = 'S';
 inline constexpr char FINISH = 'F';
 inline constexpr char PLAYER = '0';
+// A path cell already walked, as the board is drawn while the trail is
+// shown; never stored on a board.
+inline constexpr char TRAIL = '.';
 
 // Row-major grid of cell codes, indexed [row][column] with (0, 0) top left.
 using Board = std::array<std::array<char, MAZE_SIZE>, MAZE_SIZE2>;

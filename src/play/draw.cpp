@@ -9,14 +9,33 @@ void draw_rows(Console& console, std::span<const std::string_view> rows) {
 }
 
 void Game::output() {
+    // With the trail shown, open cells walked are drawn as such; the board
+    // itself (and so a record) keeps its codes.
+    Board drawn = maze.arr;
+    if (trail_shown_) {
+        for (int row = 0; row < MAZE_SIZE2; ++row) {
+            for (int column = 0; column < MAZE_SIZE; ++column) {
+                if (walked_[row][column] && drawn[row][column] == OPEN) {
+                    drawn[row][column] = TRAIL;
+                }
+            }
+        }
+    }
     std::array<std::string_view, MAZE_SIZE2> rows;
     for (int row = 0; row < MAZE_SIZE2; ++row) {
-        rows[row] = {maze.arr[row].data(), maze.arr[row].size()};
+        rows[row] = {drawn[row].data(), drawn[row].size()};
     }
+    show_status();
     draw_rows(console_, rows);
+    board_on_screen_ = true;
+}
+
+void Game::show_status() {
+    console_.show_status(status_fields(score, played_.elapsed(console_.running_time())));
 }
 
 void Game::rule() {
+    board_on_screen_ = false;
     console_.clear();
     console_.write_line("   Game Rules");
     console_.write_line("1. Enter the game in English mode.");

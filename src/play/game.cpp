@@ -20,6 +20,7 @@ constexpr int key_continue = 'o';
 constexpr int key_save = 'v';
 constexpr int key_no = 'n';
 constexpr int key_yes = 'y';
+constexpr int key_trail = 't';
 
 constexpr int end_game = 1;     // go_over: end the program
 constexpr int resume_game = 2;  // go_over: draw the board again and go on
@@ -67,12 +68,14 @@ bool Game::start_up() {
         y = saved->column;
         score.seed.reset();  // a record does not hold it
         score.resumed = true;
+        score.shortest = shortest_way(maze.arr, {x, y});
         output();
         return true;
     }
     console_.write("Generating the maze, please wait for about 1 second...");
     maze.generate(random_);
     score.seed = random_.last_seed();
+    score.shortest = shortest_way(maze.arr);
     output();
     return true;
 }
@@ -92,6 +95,16 @@ bool Game::step() {
 }
 
 bool Game::read_input() {
+    // While the board is shown and the clock runs, the time shown goes on
+    // each second; otherwise nothing wakes the game but a key.
+    while (board_on_screen_ && played_.running()) {
+        const auto played = played_.elapsed(console_.running_time());
+        const auto to_next_second = std::chrono::seconds(1) - played % std::chrono::seconds(1);
+        if (console_.key_within(std::chrono::ceil<milliseconds>(to_next_second))) {
+            break;
+        }
+        show_status();
+    }
     const auto key = console_.read_key();
     if (!key) {
         return false;
@@ -120,6 +133,10 @@ bool Game::dispatch() {
             return true;
         }
         // Neither: the key that answered the prompt goes through the rest.
+    }
+    if (input == key_trail) {
+        trail_shown_ = !trail_shown_;
+        output();
     }
     if (input == key_save) {
         played_.stop(console_.running_time());

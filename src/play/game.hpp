@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <span>
@@ -67,9 +68,15 @@ private:
     // Keeps the win among the results and says how it went, under the box.
     void report_win();
 
+    // Shows the status as it stands now.
+    void show_status();
+
     Console& console_;
     Random& random_;
     Stopwatch played_;
+    bool board_on_screen_ = false;                                  // the clock is shown: the board was drawn last
+    bool trail_shown_ = false;                                      // cells walked are drawn as such ('t')
+    std::array<std::array<bool, MAZE_SIZE>, MAZE_SIZE2> walked_{};  // cells the player has left
 };
 
 // Draws rows of cell codes as the console shows a board.

@@ -33,6 +33,7 @@ Game::Step Game::move(int dr, int dc) {
         default:
             return Step::blocked;  // a wall
     }
+    walked_[x][y] = true;
     x = tx;
     y = ty;
     ++score.moves;
@@ -41,6 +42,7 @@ Game::Step Game::move(int dr, int dc) {
 }
 
 void Game::fif() {
+    board_on_screen_ = false;
     console_.clear();
     console_.end_line();
     console_.write_line("#####################");

@@ -25,6 +25,12 @@ std::string clock_text(Stopwatch::Duration played) {
     return std::to_string(seconds / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
 }
 
+std::vector<std::string> status_fields(const Score& score, Stopwatch::Duration played) {
+    return {"Moves " + std::to_string(score.moves), "Time " + clock_text(played),
+            "Shortest " + (score.shortest ? std::to_string(*score.shortest) : std::string("-")),
+            score.seed ? "Seed " + std::to_string(*score.seed) : std::string("resumed")};
+}
+
 std::string win_line(const Score& score, Stopwatch::Duration played, bool new_best) {
     std::string line = "Moves " + std::to_string(score.moves);
     if (score.shortest) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace maze {
 
@@ -35,6 +36,10 @@ private:
 // A time played as minutes and seconds, "m:ss" (the minutes as many as
 // there are: "75:03"); parts of a second are dropped.
 std::string clock_text(Stopwatch::Duration played);
+
+// The status shown with the board: "Moves 12", "Time 0:35", "Shortest
+// 198", and "Seed 20261216" or, for a saved board, "resumed".
+std::vector<std::string> status_fields(const Score& score, Stopwatch::Duration played);
 
 // The line under the win box: the moves, the shortest way and the time, and
 // whether this is the best win of the maze so far.

@@ -44,6 +44,7 @@ public:
 
     void clear() override {
         since_clear_ = pen_;
+        status_from_ = status_to_ = std::string::npos;
         board_shown_ = false;
         out("\x1b[?25h\x1b[H\x1b[2J");
     }
@@ -65,7 +66,9 @@ public:
     void end_frame() override { out("\x1b[?2026l"); }
     // The whole board, written out after a clear, each cell in the colours
     // the board view gives it, then in its role's colour: the colour line
-    // ends and later text are in.
+    // ends and later text are in; and the status beside it (a field a row
+    // from the top, two columns after the board) where the window is wide
+    // enough, else on the line under it.
     void draw_board(std::span<const std::string_view> rows) override {
         begin_frame();
         clear();
@@ -82,10 +85,38 @@ public:
             }
             end_line();
         }
+        // The status's bytes depend on the window's size: a repaint at
+        // another size writes them anew.
+        status_from_ = since_clear_.size();
+        out(status_bytes());
+        status_to_ = since_clear_.size();
         end_frame();
         board_shown_ = true;
         out("\x1b[?25l");
     }
+    void show_status(std::vector<std::string> fields) override { status_ = std::move(fields); }
+    std::string status_bytes() const {
+        if (status_.empty()) {
+            return {};
+        }
+        std::string bytes = "\x1b[32;40m";
+        if (size_.columns >= 2 * MAZE_SIZE + status_columns) {
+            for (std::size_t row = 0; row < status_.size(); ++row) {
+                bytes +=
+                    "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(2 * MAZE_SIZE + 3) + "H" + status_[row];
+            }
+            bytes += "\x1b[" + std::to_string(MAZE_SIZE2 + 1) + ";1H";
+        } else {
+            std::string line;
+            for (const std::string& field : status_) {
+                line += (line.empty() ? "" : "  ") + field;
+            }
+            line.resize(2 * MAZE_SIZE, ' ');
+            return bytes + line + pen_ + "\n";  // a row scrolled in takes the board's colours
+        }
+        return bytes + pen_;
+    }
+    bool key_within(std::chrono::milliseconds) override { return true; }
     bool board_fits(WindowSize size) const override { return BoardView().fits(size); }
 
     std::optional<int> read_key() override {
@@ -111,6 +142,7 @@ public:
             most_bytes);
     }
     void discard_typed() override { input_.clear(); }
+    std::vector<std::string> status_;
 
     void pause(std::chrono::milliseconds) override {}
     std::chrono::steady_clock::duration running_time() const override { return {}; }
@@ -124,6 +156,11 @@ public:
     // that was written since the last clear, written again.
     void repaint(WindowSize size) {
         size_ = size;
+        if (status_from_ != std::string::npos) {
+            const std::string bytes = status_bytes();
+            since_clear_.replace(status_from_, status_to_ - status_from_, bytes);
+            status_to_ = status_from_ + bytes.size();
+        }
         screen_.resize(size);
         screen_.feed(since_clear_);
     }
@@ -173,6 +210,9 @@ private:
     std::optional<Color> color_;
     std::string pen_ = "\x1b[0m";  // the colours in force, as a sequence
     std::string since_clear_;      // starts with the colours in force at the clear
+    // Where in since_clear_ the board's status was written, if it was.
+    std::size_t status_from_ = std::string::npos;
+    std::size_t status_to_ = std::string::npos;
     bool board_shown_ = false;
 };
 

@@ -21,7 +21,7 @@ TEST(TerminalConsoleWrites, TheFirstErrorIsKeptAndTheNextWritePaintsAll) {
     const std::error_code ok;
     struct Case {
         const char* name;
-        std::deque<std::error_code> failing;  // each flush's write: its error, or none; the last holds after
+        std::deque<testing::FakeTty::WriteOutcome> failing;  // each flush's write; the last holds after
         std::error_code kept;
         std::string shown;  // the window's first row at the end
     };
@@ -32,6 +32,9 @@ TEST(TerminalConsoleWrites, TheFirstErrorIsKeptAndTheNextWritePaintsAll) {
         {"the last write fails", {ok, ok, broken}, broken, "onetwo"},
         {"every write fails", {broken}, broken, ""},
         {"a later error does not replace the first", {broken, ok, reader_gone}, broken, "onetwo"},
+        // Part of a write reached the terminal: the window is painted whole
+        // after it, not patched as if nothing had arrived.
+        {"a write cut short", {ok, {broken, 1}, ok}, broken, "onetwothree"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

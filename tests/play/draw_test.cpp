@@ -217,12 +217,13 @@ std::string repeated(std::string_view text, int times) {
     return out;
 }
 
-// Each layout in the least window it takes, every row of the window: the
-// board's top row on the window's first, nothing scrolled off, and the
-// cursor where the game's next text goes. The board has pillars of wall at
-// odd rows and columns, 'S' at the top left, 'F' next to the bottom right
-// wall. The compact board's legend fills its row, there being no row under
-// it, and the cursor waits at its end.
+// Each layout in the least windows it takes, every row of the window, with
+// the status under the board or beside it: the board's top row on the
+// window's first, nothing scrolled off, and the cursor where the game's next
+// text goes. The board has pillars of wall at odd rows and columns, 'S' at
+// the top left, 'F' next to the bottom right wall. The compact board's last
+// line (the status, or the legend with the status beside the board) fills
+// its row, there being no row under it, and the cursor waits at its end.
 TEST(Drawing, EachLayoutInItsLeastWindow) {
     const Board board = testing::pillars();
     std::vector<std::string_view> rows;
@@ -293,27 +294,79 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
     colour_compact.push_back({colour_legend + std::string(10, ' '), colour_legend_fg + std::string(10, '2'),
                               colour_legend_bg + std::string(10, '0')});
 
+    const std::vector<std::string> status{"Moves 3", "Time 0:07", "Shortest 73", "Seed 42"};
+    const std::string status_line = "Moves 3  Time 0:07  Shortest 73  Seed 42";
+    // The status on the row at the cursor, in the text's colours, blanks in
+    // them to the board's width.
+    const auto under = [&status_line](std::vector<ShownRow> shown, int width, char ink, char bg) {
+        const std::size_t rest = static_cast<std::size_t>(width) - status_line.size();
+        shown.push_back({status_line + std::string(rest, ' '), std::string(static_cast<std::size_t>(width), ink),
+                         std::string(static_cast<std::size_t>(width), bg)});
+        return shown;
+    };
+    // The status beside the board's first rows, two columns after it.
+    const auto beside = [&status](std::vector<ShownRow> shown, int board_width, int width, char ink, char bg) {
+        for (std::size_t row = 0; row < shown.size(); ++row) {
+            const std::string field = row < status.size() ? status[row] : "";
+            const std::size_t rest = static_cast<std::size_t>(width - board_width - 2) - field.size();
+            shown[row].text += "  " + field + std::string(rest, ' ');
+            shown[row].fg += ".." + std::string(field.size(), ink) + std::string(rest, '.');
+            shown[row].bg += ".." + std::string(field.size(), bg) + std::string(rest, '.');
+        }
+        return shown;
+    };
+    std::vector<ShownRow> whole_board = whole("\u2588\u2588", "\u2588\u2588", '2', '1');
+    whole_board.pop_back();  // the row under the board, where the cursor waits
+    std::vector<ShownRow> ascii_board = whole("  ", "##", '2', '1');
+    ascii_board.pop_back();
+    const ShownRow blank_row{std::string(100, ' '), std::string(100, '.'), std::string(100, '.')};
+    std::vector<ShownRow> whole_under = under(whole_board, 100, '2', '0');
+    whole_under.push_back(blank_row);
+    std::vector<ShownRow> ascii_under = under(ascii_board, 100, '2', '0');
+    ascii_under.push_back(blank_row);
+    std::vector<ShownRow> whole_beside = whole_board;
+    whole_beside.push_back(blank_row);
+    whole_beside = beside(whole_beside, 100, 117, '2', '0');
+    // The compact board's legend with a row under it is ended there.
+    std::vector<ShownRow> colour_legend_ended = colour_compact;
+    colour_legend_ended.back().text.replace(colour_legend_ended.back().text.size() - 10, 10, std::string(10, ' '));
+    colour_legend_ended.back().fg.replace(40, 10, std::string(10, '.'));
+    colour_legend_ended.back().bg.replace(40, 10, std::string(10, '.'));
+    // The legend's fill reaches the window's edge.
+    std::vector<ShownRow> colour_beside = beside(colour_compact, 50, 67, '2', '0');
+    colour_beside.back().text.replace(50, 17, std::string(17, ' '));
+    colour_beside.back().fg.replace(50, 17, std::string(17, '2'));
+    colour_beside.back().bg.replace(50, 17, std::string(17, '0'));
+
     const std::vector<Case> cases{
-        {"whole", {Palette::classic, true, true}, {100, 26}, whole("\u2588\u2588", "\u2588\u2588", '2', '1'), 25, 0},
-        {"whole in ASCII", {Palette::classic, false, true}, {100, 26}, whole("  ", "##", '2', '1'), 25, 0},
-        {"compact in colour", {Palette::classic, true, true}, {50, 14}, colour_compact, 13, 49},
+        {"whole, the status under it", {Palette::classic, true, true}, {100, 27}, whole_under, 26, 0},
+        {"whole, the status beside it", {Palette::classic, true, true}, {117, 26}, whole_beside, 25, 0},
+        {"whole in ASCII", {Palette::classic, false, true}, {100, 27}, ascii_under, 26, 0},
+        {"compact in colour, the status under it",
+         {Palette::classic, true, true},
+         {50, 15},
+         under(colour_legend_ended, 50, '2', '0'),
+         14,
+         49},
+        {"compact in colour, the status beside it", {Palette::classic, true, true}, {67, 14}, colour_beside, 13, 66},
         {"compact in mono",
          {Palette::mono, true, true},
-         {50, 14},
-         by_shape("\u2584", "\u2580", '.', '.', mono_legend, legend_fg('.', '.'), '.'),
-         13,
+         {50, 15},
+         under(by_shape("\u2584", "\u2580", '.', '.', mono_legend, legend_fg('.', '.'), '.'), 50, '.', '.'),
+         14,
          49},
         {"compact in ASCII",
          {Palette::classic, false, true},
-         {50, 14},
-         by_shape("_", "\"", '2', '1', ascii_legend, legend_fg('2', '1'), '0'),
-         13,
+         {50, 15},
+         under(by_shape("_", "\"", '2', '1', ascii_legend, legend_fg('2', '1'), '0'), 50, '2', '0'),
+         14,
          49},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::FakeTty tty(c.window);
         TerminalConsole console(tty, c.look);
+        console.show_status(status);
         console.draw_board(rows);
         const testing::TermSnapshot screen = tty.screen().snapshot();
         ASSERT_EQ(c.expected.size(), static_cast<std::size_t>(c.window.rows));
@@ -393,21 +446,27 @@ TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
     const Look never_compact{Palette::classic, true, false};
     std::vector<Case> cases;
     for (const Look& look : {classic, safe, mono, ascii, ascii_mono}) {
+        // The status goes beside the board where 17 columns are left, else
+        // on a row under it.
         const std::vector<Case> with_compact{
+            {look, {117, 26}, false, Shown::whole},  {look, {116, 26}, false, Shown::compact},
             {look, {101, 30}, false, Shown::whole},  {look, {100, 30}, false, Shown::whole},
             {look, {99, 30}, false, Shown::compact}, {look, {99, 40}, false, Shown::compact},
-            {look, {100, 27}, false, Shown::whole},  {look, {100, 26}, false, Shown::whole},
+            {look, {100, 27}, false, Shown::whole},  {look, {100, 26}, false, Shown::compact},
             {look, {99, 26}, false, Shown::compact}, {look, {100, 25}, false, Shown::compact},
             {look, {80, 24}, false, Shown::compact}, {look, {51, 20}, false, Shown::compact},
             {look, {50, 20}, false, Shown::compact}, {look, {49, 20}, true, Shown::cut},
             {look, {49, 40}, true, Shown::cut},      {look, {60, 15}, false, Shown::compact},
-            {look, {99, 14}, false, Shown::compact}, {look, {50, 14}, false, Shown::compact},
-            {look, {60, 13}, true, Shown::cut},      {look, {80, 13}, true, Shown::cut},
+            {look, {50, 15}, false, Shown::compact}, {look, {99, 14}, false, Shown::compact},
+            {look, {67, 14}, false, Shown::compact}, {look, {66, 14}, true, Shown::cut},
+            {look, {50, 14}, true, Shown::cut},      {look, {60, 13}, true, Shown::cut},
+            {look, {80, 13}, true, Shown::cut},
         };
         cases.insert(cases.end(), with_compact.begin(), with_compact.end());
     }
     const std::vector<Case> whole_only{
-        {never_compact, {101, 30}, false, Shown::whole}, {never_compact, {100, 26}, false, Shown::whole},
+        {never_compact, {101, 30}, false, Shown::whole}, {never_compact, {117, 26}, false, Shown::whole},
+        {never_compact, {100, 27}, false, Shown::whole}, {never_compact, {100, 26}, true, Shown::cut},
         {never_compact, {99, 30}, true, Shown::cut},     {never_compact, {100, 25}, true, Shown::cut},
         {never_compact, {60, 20}, true, Shown::cut},
     };
@@ -454,12 +513,14 @@ TEST(Drawing, EachLookSetsUpTheWindow) {
     const WindowSize window{120, 30};
     const std::string_view shell = "\x1b[1;35m$ maze\x1b[0m\n";
     const std::string title = std::string(ansi::set_title_start) + "Maze Game" + std::string(ansi::set_title_end);
-    // Cells that are not blanks in the window's colours, as the first of them.
+    // Cells that are not blanks in the window's colours, as the first of
+    // them; the status's four rows beside the board aside.
     const auto stray = [](const testing::TermSnapshot& screen, const Case& c, int from_row, int from_column) {
         for (int row = 0; row < screen.size.rows; ++row) {
             for (int column = 0; column < screen.size.columns; ++column) {
                 const testing::TermCell& cell = screen.at(row, column);
-                if ((row >= from_row || column >= from_column) &&
+                const bool status = from_row > 0 && row < 4 && column >= from_column + 2;
+                if ((row >= from_row || column >= from_column) && !status &&
                     (cell.ch != U' ' || testing::color_code(cell.fg) != c.fg || testing::color_code(cell.bg) != c.bg)) {
                     return "row " + std::to_string(row) + " column " + std::to_string(column) + ": " +
                            testing::describe(cell);
@@ -488,6 +549,11 @@ TEST(Drawing, EachLookSetsUpTheWindow) {
         EXPECT_EQ(stray(set_up.snapshot(), c, 0, 0), "") << "the window as set up";
 
         EXPECT_EQ(stray(tty.screen().snapshot(), c, MAZE_SIZE2, 2 * MAZE_SIZE), "") << "around the board";
+        std::string status;
+        for (int column = 2 * MAZE_SIZE + 2; column < window.columns; ++column) {
+            testing::append_cell_text(status, tty.screen().snapshot().at(0, column).ch);
+        }
+        EXPECT_EQ(status.substr(0, 8), "Moves 0 ") << "the status beside the board";
     }
 }
 

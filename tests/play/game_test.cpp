@@ -236,7 +236,7 @@ TEST(StartUp, RulesPauseWindowGenerationAndFirstDrawing) {
 }
 
 std::string size_note(int columns, int rows) {
-    return "<clear>Please enlarge the window to 100 x 26 (it is " + std::to_string(columns) + " x " +
+    return "<clear>Please enlarge the window to 100 x 27 (it is " + std::to_string(columns) + " x " +
            std::to_string(rows) + ") or press a key to go on.";
 }
 
@@ -251,9 +251,11 @@ TEST(StartUp, SmallWindowNoteWaitsForRoomOrOneKey) {
     };
     const std::vector<Case> cases{
         {"not a terminal", std::nullopt, {}, "v", "", true},
-        {"just large enough", WindowSize{100, 26}, {}, "v", "", true},
-        {"one column short", WindowSize{99, 26}, {}, "pv", size_note(99, 26), true},
-        {"one row short", WindowSize{100, 25}, {}, "pv", size_note(100, 25), true},
+        {"just large enough: the status under the board", WindowSize{100, 27}, {}, "v", "", true},
+        {"just large enough: the status beside the board", WindowSize{117, 26}, {}, "v", "", true},
+        {"one column short", WindowSize{99, 27}, {}, "pv", size_note(99, 27), true},
+        {"one row short", WindowSize{100, 26}, {}, "pv", size_note(100, 26), true},
+        {"one column short of the status beside", WindowSize{116, 26}, {}, "pv", size_note(116, 26), true},
         {"enlarged in two steps",
          WindowSize{80, 24},
          {{90, 25}, {120, 40}},

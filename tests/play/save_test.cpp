@@ -425,15 +425,16 @@ TEST_F(Saving, AHiddenEntryIsNeverReadWhereTheTerminalEchoes) {
         const char* name;
         bool echo_off;
         std::string name_line;
-        bool password_read;  // the input after the name was reached
+        std::string typed_ahead;  // with the name line, before the prompt: dropped with a refusal
+        bool password_read;       // the input after the name was reached
         bool saved;
         std::string said;  // the line the save ends with
     };
     const std::vector<Case> cases{
-        {"echo off: the password is read hidden", true, "alice\n", true, true, "Save successful!"},
-        {"echo on: refused at the password, nothing of it read", false, "alice\n", false, false,
+        {"echo off: the password is read hidden", true, "alice\n", "", true, true, "Save successful!"},
+        {"echo on: refused at the password, nothing of it read", false, "alice\n", "hush\n", false, false,
          "Save failed! The terminal would show the password as it is typed."},
-        {"echo on: a bad name is refused first, as ever", false, "al ice\n", false, false,
+        {"echo on: a bad name is refused first, as ever", false, "al ice\n", "hush\n", false, false,
          "Save failed! The name must be one word, without spaces."},
     };
     for (const Case& c : cases) {
@@ -442,7 +443,7 @@ TEST_F(Saving, AHiddenEntryIsNeverReadWhereTheTerminalEchoes) {
         tty.set_echo_off(c.echo_off);
         TerminalConsole terminal(tty);
         bool password_read = false;
-        tty.add_input(c.name_line);
+        tty.add_input(c.name_line + c.typed_ahead);
         tty.add_to_input([&password_read] { password_read = true; });
         tty.add_input("pw-one\npw-one\n");
         Recorder recorder;
@@ -453,6 +454,10 @@ TEST_F(Saving, AHiddenEntryIsNeverReadWhereTheTerminalEchoes) {
 
         EXPECT_EQ(password_read, c.password_read);
         EXPECT_EQ(std::filesystem::exists(record_path()), c.saved);
+        if (!c.typed_ahead.empty()) {
+            // A password typed ahead never becomes game keys ('h' would move).
+            EXPECT_EQ(terminal.read_key(), 'p') << "the next key is the first typed after the refusal";
+        }
         const testing::TermSnapshot screen = tty.screen().snapshot();
         std::string shown;
         for (int row = 0; row < screen.size.rows; ++row) {

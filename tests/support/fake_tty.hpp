@@ -40,12 +40,14 @@ public:
     explicit FakeTty(WindowSize size) : size_(size), screen_(size) {}
 
     std::error_code write_all(std::string_view bytes) override {
-        const std::error_code error = failing_.front();
+        const WriteOutcome outcome = failing_.front();
         if (failing_.size() > 1) {
             failing_.pop_front();
         }
-        if (error) {
-            return error;
+        if (outcome.error) {
+            // What got through before the error reaches the window.
+            screen_.feed(bytes.substr(0, std::min(outcome.taken, bytes.size())));
+            return outcome.error;
         }
         log_ += bytes;
         last_write_ = bytes;
@@ -79,9 +81,26 @@ public:
 
     // What the script has happen next has not happened yet: until it does,
     // nothing was typed.
-    bool input_within(std::chrono::milliseconds) override {
+    // Input that has ended is there at once. At a point where something
+    // happens, the time passes waiting; a wait as long as a clock's tick
+    // (longer than a key's escape time, or a poll) lets it happen meanwhile.
+    bool input_within(std::chrono::milliseconds timeout) override {
         waited();
-        return !input_.empty() && input_.front() != happening_mark;
+        if (input_.empty()) {
+            return true;
+        }
+        if (input_.front() != happening_mark) {
+            return true;
+        }
+        time_ += timeout;
+        if (timeout <= std::chrono::milliseconds(100)) {
+            return false;
+        }
+        input_.pop_front();
+        auto happening = std::move(happenings_.front());
+        happenings_.pop_front();
+        happening();
+        return false;
     }
 
     // Input is there or has ended: there is no other way the script goes on.
@@ -104,9 +123,17 @@ public:
     bool echo_off() const override { return echo_off_; }
     // Whether the terminal's own echo is off (the start).
     void set_echo_off(bool off) { echo_off_ = off; }
-    // How each of the next writes ends: with that error, or going through
-    // (no error); the last of them holds for every write after.
-    void fail_writes(std::deque<std::error_code> outcomes) { failing_ = std::move(outcomes); }
+    // How a write ends: with an error after taking this many of its bytes,
+    // or going through (no error).
+    struct WriteOutcome {
+        WriteOutcome(std::error_code failure = {}, std::size_t bytes_taken = 0)  // NOLINT: converts from an error
+            : error(failure), taken(bytes_taken) {}
+        std::error_code error;
+        std::size_t taken;
+    };
+    // How each of the next writes ends; the last of them holds for every
+    // write after.
+    void fail_writes(std::deque<WriteOutcome> outcomes) { failing_ = std::move(outcomes); }
     // As a terminal is titled: the title found is pushed first, once.
     void set_title(std::string_view title) override {
         if (titles_saved_++ == 0) {
@@ -199,7 +226,7 @@ private:
     int most_writes_between_waits_ = 0;
     int titles_saved_ = 0;
     bool echo_off_ = true;
-    std::deque<std::error_code> failing_{std::error_code{}};
+    std::deque<WriteOutcome> failing_{WriteOutcome{}};
 };
 
 }  // namespace maze::testing

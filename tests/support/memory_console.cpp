@@ -150,6 +150,25 @@ std::optional<int> MemoryConsole::read_key() {
     return key;
 }
 
+bool MemoryConsole::key_within(std::chrono::milliseconds timeout) {
+    if (decoded_.has_key()) {
+        return true;
+    }
+    while (!keys_.empty() && keys_.front() < 0 && keys_.front() != resize_mark) {
+        if (keys_.front() == wait_mark) {
+            if (waits_.front() > timeout) {
+                waits_.front() -= timeout;
+                time_ += timeout;
+                return false;
+            }
+            time_ += waits_.front();
+            waits_.pop_front();
+        }
+        keys_.pop_front();
+    }
+    return true;
+}
+
 bool MemoryConsole::wait_for_key_or_resize() {
     pass_marks_but_resizes();
     if (!decoded_.has_key() && !keys_.empty() && keys_.front() == resize_mark) {

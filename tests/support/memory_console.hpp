@@ -49,9 +49,15 @@ public:
     // The board whole in the game's colours: a marker as its letter and a
     // space, a path or wall as a block, a line end after each row.
     void draw_board(std::span<const std::string_view> rows) override;
+    // Kept, not logged: status() tells what it is.
+    void show_status(std::vector<std::string> fields) override { status_ = std::move(fields); }
     // Room for the whole board and the prompts under it.
     bool board_fits(WindowSize size) const override;
     std::optional<int> read_key() override;
+    // False while a wait added to the input has more than timeout left:
+    // timeout passes. Otherwise the wait passes and a key (or the end) is
+    // there.
+    bool key_within(std::chrono::milliseconds timeout) override;
     Entry read_word(Echo echo, std::size_t most_bytes) override;
     // Drops the input up to where add_keys_later put more.
     void discard_typed() override;
@@ -86,6 +92,7 @@ public:
     void end_input() { keys_.clear(); }
 
     const std::string& log() const { return log_; }
+    const std::vector<std::string>& status() const { return status_; }
     // What was written since the last clear.
     std::string screen() const;
     std::optional<Color> color() const { return color_; }
@@ -116,6 +123,7 @@ private:
     std::deque<WindowSize> sizes_;
     std::deque<std::chrono::milliseconds> waits_;
     std::chrono::steady_clock::duration time_{};
+    std::vector<std::string> status_;
     std::optional<WindowSize> size_;
     LineKeys line_keys_;
     std::string log_;

@@ -1,5 +1,6 @@
 #include "console/board/board_view.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -25,6 +26,7 @@ struct BoardShades {
     Shade start;
     Shade finish;
     Shade player;
+    Shade trail;  // a path walked: a dimmer path colour
     Shade start_letter;
     Shade finish_letter;
 };
@@ -34,6 +36,7 @@ constexpr BoardShades classic_shades{.wall = Shade::red,
                                      .start = Shade::bright_white,
                                      .finish = Shade::blue,
                                      .player = Shade::black,
+                                     .trail = Shade::yellow,
                                      .start_letter = Shade::black,
                                      .finish_letter = Shade::bright_white};
 constexpr BoardShades safe_shades{.wall = Shade::blue,
@@ -41,6 +44,7 @@ constexpr BoardShades safe_shades{.wall = Shade::blue,
                                   .start = Shade::bright_cyan,
                                   .finish = Shade::red,
                                   .player = Shade::black,
+                                  .trail = Shade::yellow,
                                   .start_letter = Shade::black,
                                   .finish_letter = Shade::bright_white};
 
@@ -50,14 +54,33 @@ const BoardShades& shades_of(Palette palette) {
 
 }  // namespace
 
-WindowSize least_window(Layout layout) {
-    switch (layout) {
-        case Layout::whole:
-            return {2 * MAZE_SIZE, MAZE_SIZE2 + 1};
-        case Layout::compact:
-            break;
+WindowSize least_window(Layout layout, StatusPlace place) {
+    WindowSize board = layout == Layout::whole ? WindowSize{2 * MAZE_SIZE, MAZE_SIZE2 + 1}
+                                               : WindowSize{MAZE_SIZE, (MAZE_SIZE2 + 1) / 2 + 1};
+    if (place == StatusPlace::right) {
+        board.columns += status_columns;
+    } else {
+        board.rows += 1;
     }
-    return {MAZE_SIZE, (MAZE_SIZE2 + 1) / 2 + 1};
+    return board;
+}
+
+WindowSize least_window(Layout layout) {
+    return least_window(layout, StatusPlace::under);
+}
+
+namespace {
+
+// Whether a window holds a layout with its status in either place.
+bool holds_layout(WindowSize window, Layout layout) {
+    return holds(window, least_window(layout, StatusPlace::right)) ||
+           holds(window, least_window(layout, StatusPlace::under));
+}
+
+}  // namespace
+
+StatusPlace BoardView::status_place(WindowSize window, Layout layout) {
+    return holds(window, least_window(layout, StatusPlace::right)) ? StatusPlace::right : StatusPlace::under;
 }
 
 std::optional<RoleCell> role_cell(char code) {
@@ -67,6 +90,7 @@ std::optional<RoleCell> role_cell(char code) {
         case FINISH:
             return RoleCell{Color::green, code};
         case OPEN:
+        case TRAIL:
             return RoleCell{Color::green, '\0'};
         case WALL:
             return RoleCell{Color::red, '\0'};
@@ -84,14 +108,18 @@ bool BoardView::compact_by_shape() const {
 }
 
 Layout BoardView::layout_for(WindowSize window) const {
-    if (has_compact() && !holds(window, least_window(Layout::whole)) && holds(window, least_window(Layout::compact))) {
+    if (has_compact() && !holds_layout(window, Layout::whole) && holds_layout(window, Layout::compact)) {
         return Layout::compact;
     }
     return Layout::whole;
 }
 
 bool BoardView::fits(WindowSize window) const {
-    return holds(window, least_window(layout_for(window)));
+    return holds_layout(window, layout_for(window));
+}
+
+std::string_view BoardView::trail_block() const {
+    return look_.utf8 ? "\u2591\u2591" : "..";  // a light shade: dimmer than a path, and a shape in mono
 }
 
 std::string_view BoardView::block(Color role) const {
@@ -114,6 +142,8 @@ Shade BoardView::compact_shade(char code) const {
             return shades.finish;
         case PLAYER:
             return shades.player;
+        case TRAIL:
+            return shades.trail;
         default:
             return Shade::black;
     }
@@ -136,15 +166,78 @@ Ink BoardView::cell_ink(char code) const {
     }
 }
 
-void BoardView::draw(Screen& screen, std::span<const std::string_view> rows) const {
-    draw(screen, rows, layout_for(screen.size()));
+void BoardView::draw(Screen& screen, std::span<const std::string_view> rows,
+                     std::span<const std::string> status) const {
+    draw(screen, rows, layout_for(screen.size()), status);
 }
 
-void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Layout layout) const {
+void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Layout layout,
+                     std::span<const std::string> status) const {
     if (layout == Layout::compact) {
         draw_compact(screen, rows);
     } else {
         draw_whole(screen, rows);
+    }
+    const int board_columns = layout == Layout::whole ? 2 * MAZE_SIZE : MAZE_SIZE;
+    if (status.empty()) {
+        if (layout == Layout::compact) {
+            end_last_line(screen);  // the legend's
+        }
+        return;
+    }
+    const StatusPlace place = status_place(screen.size(), layout);
+    if (place == StatusPlace::under && layout == Layout::compact) {
+        screen.new_line();  // the legend's; a row is left under it for the status
+    }
+    // The colours in force after the board stay those its last cell left.
+    const Ink board_pen = screen.pen();
+    write_status(screen, status, place, board_columns);
+    screen.set_pen(board_pen);
+    if (!holds(screen.size(), least_window(layout, place))) {
+        // Cut in a window too small for it: the lines simply follow.
+        if (place == StatusPlace::under || layout == Layout::compact) {
+            screen.new_line();
+        }
+    } else if (place == StatusPlace::under || layout == Layout::compact) {
+        end_last_line(screen);
+    }
+}
+
+void BoardView::write_status(Screen& screen, std::span<const std::string> status, StatusPlace place,
+                             int board_columns) const {
+    screen.set_pen(look_.ink_for(Color::green));
+    if (place == StatusPlace::under) {
+        // The fields on one line.
+        std::string line;
+        for (const std::string& field : status) {
+            line += (line.empty() ? "" : "  ") + field;
+        }
+        // Cut to the board's width, and blanks to it, so that the row under
+        // the board is the status's alone.
+        line.resize(static_cast<std::size_t>(board_columns), ' ');
+        screen.write(line);
+        return;
+    }
+    // Beside the board, a field a row; the cursor goes back to where the
+    // board left it.
+    const Cursor after = screen.cursor();
+    for (std::size_t row = 0; row < status.size() && static_cast<int>(row) < screen.size().rows; ++row) {
+        screen.move_to(static_cast<int>(row), board_columns + 2);
+        screen.write(std::string_view(status[row]).substr(0, status_columns - 2));
+    }
+    screen.move_to(after.row, after.column);
+}
+
+void BoardView::end_last_line(Screen& screen) {
+    if (screen.cursor().row + 1 < screen.size().rows) {
+        screen.new_line();
+    } else {
+        // No row is left under it: a line end would scroll the board's top
+        // row off. Filling the row instead leaves the cursor waiting at its
+        // end, so what follows still starts a row of its own.
+        while (!screen.cursor().wrap_pending) {
+            screen.write(U' ');
+        }
     }
 }
 
@@ -156,7 +249,9 @@ void BoardView::draw_whole(Screen& screen, std::span<const std::string_view> row
                 continue;
             }
             screen.set_pen(cell_ink(code));
-            if (cell->marker != '\0') {
+            if (code == TRAIL) {
+                screen.write(trail_block());
+            } else if (cell->marker != '\0') {
                 const std::array<char, 2> marker{cell->marker, ' '};
                 screen.write(std::string_view(marker.data(), marker.size()));
                 // Line ends and the text after the board stay in the role's
@@ -186,16 +281,6 @@ void BoardView::draw_compact(Screen& screen, std::span<const std::string_view> r
         screen.new_line();
     }
     write_legend(screen);
-    if (screen.cursor().row + 1 < screen.size().rows) {
-        screen.new_line();
-    } else {
-        // No row is left under the legend: a line end would scroll the
-        // board's top row off. Filling the row instead leaves the cursor
-        // waiting at its end, so what follows still starts a row of its own.
-        while (!screen.cursor().wrap_pending) {
-            screen.write(U' ');
-        }
-    }
 }
 
 void BoardView::write_shape(Screen& screen, char upper, char lower) const {
@@ -211,7 +296,8 @@ void BoardView::write_shape(Screen& screen, char upper, char lower) const {
     const bool lower_wall = lower == WALL;
     if (!upper_wall && !lower_wall) {
         screen.set_pen(look_.ink_for(Color::green));
-        screen.write(U' ');
+        const bool walked = upper == TRAIL || lower == TRAIL;
+        screen.write(!walked ? U' ' : look_.utf8 ? U'\u00B7' : U'.');  // a middle dot for a walked cell
         return;
     }
     screen.set_pen(look_.ink_for(Color::red));
@@ -248,13 +334,13 @@ void BoardView::write_legend(Screen& screen) const {
     }
 }
 
-BoardToDraw BoardView::drawing(std::span<const std::string_view> rows) const {
-    return {*this, std::vector<std::string>(rows.begin(), rows.end())};
+BoardToDraw BoardView::drawing(std::span<const std::string_view> rows, std::vector<std::string> status) const {
+    return {*this, std::vector<std::string>(rows.begin(), rows.end()), std::move(status)};
 }
 
 void BoardToDraw::operator()(Screen& screen) const {
     const std::vector<std::string_view> views(rows.begin(), rows.end());
-    view.draw(screen, views);
+    view.draw(screen, views, status);
 }
 
 }  // namespace maze
