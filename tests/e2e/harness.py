@@ -137,7 +137,8 @@ def read(path):
 
 def board_cells(coloured_screen):
     """Reads the board from a coloured capture: a list of rows of cells,
-    'S', 'F', '0', 'green' or 'red'; each cell is two columns."""
+    'S', 'F', '0', 'green' or 'red'; each cell is two columns. What follows
+    a row's 50 cells (the status) is passed over."""
     rows = []
     colour = None  # the capture carries a colour over line ends
     for line in coloured_screen.split("\n"):
@@ -156,6 +157,8 @@ def board_cells(coloured_screen):
                         colour = "green"
                 position = match.end()
                 continue
+            if len(cells) == 50:
+                break  # the board's row ends; the status may follow it
             pending.append((line[position], colour))
             position += 1
             if len(pending) == 2:

@@ -11,7 +11,7 @@ BINARY = sys.argv.pop(1) if len(sys.argv) > 1 else "maze"
 
 
 def note(columns, rows):
-    return "Please enlarge the window to 100 x 26 (it is %d x %d) or press a key to go on." % (columns, rows)
+    return "Please enlarge the window to 100 x 27 (it is %d x %d) or press a key to go on." % (columns, rows)
 
 
 class Windows(unittest.TestCase):
@@ -49,11 +49,12 @@ class Windows(unittest.TestCase):
         first = window(game.vterm)
 
         # Too small for the whole board but not for the compact one: two
-        # board rows to a text row, a legend, the cursor below it. A paint can
+        # board rows to a text row, a legend, the status under it (the
+        # window is too narrow for it beside), the cursor below. A paint can
         # reach us in several reads: wait for all of it, cursor included.
         game.resize(60, 20)
-        game.wait_for(lambda vt: shows_compact(vt, board) and vt.cursor() == (14, 0),
-                      "the compact board in 60 x 20, the cursor under its legend")
+        game.wait_for(lambda vt: shows_compact(vt, board) and vt.text(14).startswith("Moves 0  Time ")
+                      and vt.cursor() == (15, 0), "the compact board in 60 x 20, the cursor under its status")
 
         # Too narrow for either: the board's rows wrap, and the window shows
         # the end of the text with the cursor on the line after the board.
@@ -102,7 +103,7 @@ ASCII_SHAPES = {"both": "#", "upper": '"', "lower": "_", "wall": "##",
 def compact_by_shape(vt, shapes):
     """The compact board's 13 rows of 50 characters from the window's top,
     once all of it and its legend are there."""
-    rows = [vt.text(row).ljust(BOARD_COLUMNS) for row in range(13)]
+    rows = [vt.text(row)[:BOARD_COLUMNS].ljust(BOARD_COLUMNS) for row in range(13)]  # the status may follow
     allowed = set(" SF0" + shapes["both"] + shapes["upper"] + shapes["lower"])
     if vt.text(13) != shapes["legend"] or any(len(row) != BOARD_COLUMNS or set(row) - allowed for row in rows):
         return None
@@ -197,7 +198,9 @@ def window(vt):
 def wrapped(board, columns, rows):
     """What a window of this size shows of the board written into it line by
     line, each line wrapping at the right edge: rows of (character,
-    foreground, background), the last row the empty line the cursor is on."""
+    foreground, background), then the status line (as wide as the board:
+    None, rows not compared, its time running), the last row the empty line
+    the cursor is on."""
     lines = []
     for cells in board:
         line = []
@@ -208,6 +211,7 @@ def wrapped(board, columns, rows):
             else:
                 line += [(cell,) + MARKER_INKS[cell], (" ",) + MARKER_INKS[cell]]
         lines += [line[start:start + columns] for start in range(0, len(line), columns)]
+    lines += [None] * len(range(0, 2 * BOARD_COLUMNS, columns))
     lines.append([])
     return lines[-rows:]
 
@@ -216,6 +220,8 @@ def shows(vt, expected):
     """Whether the window shows expected: its cells in those colours, the
     rest of each row blank."""
     for row, line in enumerate(expected):
+        if line is None:
+            continue
         for column in range(vt.columns):
             ch, fg, bg = vt.cell(row, column)
             if column < len(line):
