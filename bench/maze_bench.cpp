@@ -1,14 +1,19 @@
 // Speed of generating one maze, of one step's drawing (the whole board drawn
 // into the window's model and the change sent) and of a full paint, with
-// their sizes, and the time of one save's password digest.
+// their sizes; the bytes of a step with its status and of a tick of the
+// clock; and the time of one save's password digest.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "console/terminal_console.hpp"
 #include "console/tty.hpp"
 #include "play/game.hpp"
+#include "play/score.hpp"
 #include "record/password.hpp"
 
 namespace {
@@ -53,7 +58,7 @@ public:
     bool wait_for_input_or_resize() override { return true; }
     void sleep(std::chrono::milliseconds) override {}
     std::chrono::steady_clock::duration running_time() const override { return {}; }
-    std::optional<maze::WindowSize> window_size() const override { return maze::WindowSize{120, 40}; }
+    std::optional<maze::WindowSize> window_size() const override { return size; }
     maze::LineKeys line_keys() const override { return {}; }
     bool echo_off() const override { return true; }
     void set_title(std::string_view) override {}
@@ -61,7 +66,78 @@ public:
     void resume() const { notify(Event::resumed); }
 
     std::size_t written = 0;
+    maze::WindowSize size{120, 40};
 };
+
+// The middle of a list of byte counts.
+double median(std::vector<std::size_t> counts) {
+    if (counts.empty()) {
+        return 0;
+    }
+    std::nth_element(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(counts.size() / 2), counts.end());
+    return static_cast<double>(counts[counts.size() / 2]);
+}
+
+// The window of each case: the status beside the board (120 x 40) or under
+// it (100 x 30).
+maze::WindowSize window_of(const benchmark::State& state) {
+    return state.range(0) == 0 ? maze::WindowSize{120, 40} : maze::WindowSize{100, 30};
+}
+
+// A step as the game plays it: the status with one more move, then the
+// board with the marker one cell on; what goes out, in bytes, each step.
+void played_step(benchmark::State& state) {
+    maze::Board board = sample_board();
+    CountingTty tty;
+    tty.size = window_of(state);
+    maze::TerminalConsole console(tty);
+    maze::Score score;
+    score.seed = static_cast<std::uint32_t>(seed_second);
+    score.shortest = 72;
+    const std::chrono::seconds played(65);
+    console.show_status(maze::status_fields(score, played));
+    draw_rows(console, rows_of(board));
+    std::vector<std::size_t> per_step;
+    for (auto _ : state) {
+        const bool right = score.moves % 2 == 0;
+        board[0][1] = right ? maze::OPEN : maze::PLAYER;
+        board[0][2] = right ? maze::PLAYER : maze::OPEN;
+        ++score.moves;
+        const std::size_t before = tty.written;
+        console.show_status(maze::status_fields(score, played));
+        draw_rows(console, rows_of(board));
+        per_step.push_back(tty.written - before);
+    }
+    state.counters["median_bytes_per_step"] = median(per_step);
+}
+BENCHMARK(played_step)->Arg(0)->Arg(1);
+
+// A tick of the clock: the status with a second more, sent as the game
+// sends it while it waits for a key.
+void clock_tick(benchmark::State& state) {
+    CountingTty tty;
+    tty.size = window_of(state);
+    maze::TerminalConsole console(tty);
+    maze::Score score;
+    score.seed = static_cast<std::uint32_t>(seed_second);
+    score.shortest = 72;
+    score.moves = 40;
+    std::chrono::seconds played(0);
+    console.show_status(maze::status_fields(score, played));
+    draw_rows(console, rows_of(sample_board()));
+    std::vector<std::size_t> per_tick;
+    for (auto _ : state) {
+        played += std::chrono::seconds(1);
+        const std::size_t before = tty.written;
+        console.show_status(maze::status_fields(score, played));
+        console.key_within(std::chrono::milliseconds(0));
+        per_tick.push_back(tty.written - before);
+    }
+    state.counters["median_bytes_per_tick"] = median(per_tick);
+    state.counters["most_bytes_per_tick"] =
+        per_tick.empty() ? 0.0 : static_cast<double>(*std::max_element(per_tick.begin(), per_tick.end()));
+}
+BENCHMARK(clock_tick)->Arg(0)->Arg(1);
 
 // One step: the whole board drawn into the model, and the change sent.
 void drawing_step(benchmark::State& state) {

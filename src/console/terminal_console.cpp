@@ -44,6 +44,10 @@ TerminalConsole::~TerminalConsole() {
 }
 
 void TerminalConsole::flush() {
+    if (status_changed_) {
+        status_changed_ = false;
+        page_.redraw(*board_shown_);
+    }
     if (stale_) {
         // Nothing is known of what the window shows: it is painted whole,
         // the page drawn again if its size changed.
@@ -74,6 +78,7 @@ void TerminalConsole::clear() {
     page_.clear();
     page_.show_cursor(true);
     board_shown_.reset();
+    status_changed_ = false;
 }
 
 void TerminalConsole::set_up_window() {
@@ -103,6 +108,7 @@ void TerminalConsole::end_line() {
 
 void TerminalConsole::draw_board(std::span<const std::string_view> rows) {
     board_shown_ = board_.drawing(rows, status_);
+    status_changed_ = false;
     // No cursor blinking under the board while the game is played.
     page_.clear(*board_shown_);
     page_.show_cursor(false);
@@ -115,9 +121,10 @@ void TerminalConsole::show_status(std::vector<std::string> fields) {
     }
     status_ = std::move(fields);
     if (board_shown_) {
-        // The page is drawn again; only the fields that changed are sent.
+        // The page is drawn again at the next flush, unless a drawing comes
+        // first; only the fields that changed are sent.
         board_shown_->status = status_;
-        page_.redraw(*board_shown_);
+        status_changed_ = true;
     }
 }
 

@@ -72,6 +72,7 @@ private:
     std::error_code write_error_;
     std::vector<std::string> status_;
     std::optional<BoardToDraw> board_shown_;  // the board drawn since the last clear, if any
+    bool status_changed_ = false;             // the page is to be drawn again with the new status
     bool titled_ = false;
     bool stale_ = false;  // resized or resumed: the terminal shows anything
     // While the game waits for a resize, it draws anew after one; while it

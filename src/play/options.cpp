@@ -139,14 +139,16 @@ Keys:
   r                  show the rules
   o                  ask whether to continue (y draws the maze again, n quits)
   v                  save a record (Ctrl-D at a prompt cancels the save)
+  t                  show or hide the trail of cells walked
   p                  quit
 
 Each win is kept in the results file ($XDG_STATE_HOME/maze/results, by
 default ~/.local/state/maze/results; on Windows %LOCALAPPDATA%\maze\results).
 
-A window of 100 x 26 shows the whole maze; one of at least 50 x 14 shows it
-compactly, two maze rows to a text row (told by shape in mono or ASCII),
-with a legend. Where the locale is not UTF-8, only ASCII is drawn. The
+A window of 100 x 27 (or 117 x 26) shows the whole maze and the status (the
+moves, the time played, the shortest way and the seed); one of at least
+50 x 15 (or 67 x 14) shows it compactly, two maze rows to a text row (told
+by shape in mono or ASCII), with a legend. Where the locale is not UTF-8, only ASCII is drawn. The
 terminal must understand colours and cursor movement: with TERM=dumb the
 game does not start.
 

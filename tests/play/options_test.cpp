@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/board/board_view.hpp"
 #include "play/options.hpp"
 
 namespace maze {
@@ -156,6 +157,14 @@ TEST(Options, TheHelpNamesTheOptionsTheKeysTheRecordAndWhereToReadMore) {
              {"--help", "--version", "--seed", "--palette", "--results", "--daily", "--resume", "today's date in UTC",
               "NO_COLOR", "TERM=dumb", "arrows", "Record.txt", "maze/results"}) {
             EXPECT_NE(help.find(part), std::string::npos) << part;
+        }
+        // The sizes it names are those the game asks for.
+        for (const Layout layout : {Layout::whole, Layout::compact}) {
+            for (const StatusPlace place : {StatusPlace::under, StatusPlace::right}) {
+                const WindowSize least = least_window(layout, place);
+                const std::string size = std::to_string(least.columns) + " x " + std::to_string(least.rows);
+                EXPECT_NE(help.find(size), std::string::npos) << size;
+            }
         }
         EXPECT_TRUE(help.ends_with(c.last_line)) << help;
         EXPECT_EQ(help.find(c.never), std::string::npos) << help;

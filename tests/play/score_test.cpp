@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "console/terminal_console.hpp"
 #include "maze/shortest_way.hpp"
 #include "play/game.hpp"
 #include "play/score.hpp"
 #include "support/boards.hpp"
+#include "support/fake_tty.hpp"
 #include "support/memory_console.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -176,6 +179,79 @@ TEST(Score, AWinWithNothingToKeepItIsStillTold) {
     p.console.add_keys(corridor_way);
     p.game.play();
     EXPECT_EQ(p.after_the_box(), "Moves 73, shortest way 73, time 0:00\n<pause 5000>");
+}
+
+// The status shows the moves and the time played as they change: the clock
+// goes on each second while the board is shown, and sleeps while it is not
+// (the rules) or while time does not count (the continue prompt).
+TEST(Score, TheStatusKeepsUpWithMovesAndTheClock) {
+    Played p(testing::corridor());
+    p.console.add_keys("d");
+    p.console.add_wait(std::chrono::milliseconds(2500));
+    p.console.add_keys("r");  // the rules: the board is not shown
+    p.console.add_wait(seconds(5));
+    p.console.add_keys("do");  // the board again, then the continue prompt
+    p.console.add_wait(seconds(30));
+    p.console.add_keys("y");
+    p.console.add_wait(std::chrono::milliseconds(1200));
+    p.console.add_keys("p");
+    p.game.score.seed = 20261216;
+    p.game.score.shortest = 73;
+    p.game.output();  // the first drawing, as start-up leaves it
+    p.game.play();
+    std::vector<std::string> shown;
+    for (const auto& fields : p.console.statuses()) {
+        ASSERT_EQ(fields.size(), 4U);
+        EXPECT_EQ(fields[2], "Shortest 73");
+        EXPECT_EQ(fields[3], "Seed 20261216");
+        shown.push_back(fields[0] + " " + fields[1]);
+    }
+    // The rules' five seconds are played (not shown while the rules are up);
+    // the prompt's thirty are not.
+    const std::vector<std::string> expected{
+        "Moves 0 Time 0:00", "Moves 1 Time 0:00", "Moves 1 Time 0:01",
+        "Moves 1 Time 0:02", "Moves 2 Time 0:07", "Moves 2 Time 0:08",
+    };
+    EXPECT_EQ(shown, expected);
+}
+
+// The trail shows the cells walked, in the drawing only: the board and so
+// a record keep their codes. 't' shows it and hides it again.
+TEST(Score, TheTrailIsDrawnButNeverStored) {
+    testing::ScratchDir scratch;
+    testing::FakeTty tty({120, 40});
+    TerminalConsole console(tty);
+    SeededRandom random([] { return 1; });
+    Game game(console, random);
+    game.maze.arr = testing::corridor();
+    game.recorder.file = scratch / "Record.txt";
+    game.recorder.cost = least_cost();
+    const auto cell = [&tty](int column) {
+        std::string text;
+        for (const int at : {2 * column, 2 * column + 1}) {
+            testing::append_cell_text(text, tty.screen().snapshot().at(0, at).ch);
+        }
+        return text;
+    };
+    tty.add_input("ddd");
+    tty.add_to_input([&] { EXPECT_EQ(cell(1), "\u2588\u2588") << "no trail at the start"; });
+    tty.add_input("t");
+    tty.add_to_input([&] {
+        EXPECT_EQ(cell(1), "\u2591\u2591") << "a cell walked";
+        EXPECT_EQ(cell(2), "\u2591\u2591");
+        EXPECT_EQ(cell(3), "0 ");
+        EXPECT_EQ(cell(4), "\u2588\u2588") << "a cell not walked yet";
+    });
+    tty.add_input("vbob\npw\npw\nt");
+    tty.add_to_input([&] { EXPECT_EQ(cell(1), "\u2588\u2588") << "the trail hidden again"; });
+    tty.add_input("p");
+    game.play();
+    for (const auto& row : game.maze.arr) {
+        EXPECT_EQ(std::count(row.begin(), row.end(), TRAIL), 0);
+    }
+    ASSERT_TRUE(init_password_hashing());
+    EXPECT_EQ(game.recorder.what.find(TRAIL), std::string::npos) << "the record holds the board's own codes";
+    EXPECT_NE(game.recorder.what.find("S++0+"), std::string::npos);
 }
 
 }  // namespace

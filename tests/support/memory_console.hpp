@@ -50,7 +50,12 @@ public:
     // space, a path or wall as a block, a line end after each row.
     void draw_board(std::span<const std::string_view> rows) override;
     // Kept, not logged: status() tells what it is.
-    void show_status(std::vector<std::string> fields) override { status_ = std::move(fields); }
+    void show_status(std::vector<std::string> fields) override {
+        if (fields != status_) {
+            statuses_.push_back(fields);
+        }
+        status_ = std::move(fields);
+    }
     // Room for the whole board and the prompts under it.
     bool board_fits(WindowSize size) const override;
     std::optional<int> read_key() override;
@@ -93,6 +98,8 @@ public:
 
     const std::string& log() const { return log_; }
     const std::vector<std::string>& status() const { return status_; }
+    // Every status shown, each change once.
+    const std::vector<std::vector<std::string>>& statuses() const { return statuses_; }
     // What was written since the last clear.
     std::string screen() const;
     std::optional<Color> color() const { return color_; }
@@ -124,6 +131,7 @@ private:
     std::deque<std::chrono::milliseconds> waits_;
     std::chrono::steady_clock::duration time_{};
     std::vector<std::string> status_;
+    std::vector<std::vector<std::string>> statuses_;
     std::optional<WindowSize> size_;
     LineKeys line_keys_;
     std::string log_;
