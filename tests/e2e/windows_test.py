@@ -107,14 +107,6 @@ class WindowsBuild(unittest.TestCase):
             pass
         self.assertTrue(game.vterm.cursor_visible(), "the cursor was left hidden")
 
-    def test_help_points_to_the_readme(self):
-        shown = subprocess.run(["wine", EXE, "--help"], env=wine_environment(), stdin=subprocess.DEVNULL,
-                               capture_output=True, timeout=60)
-        self.assertEqual(shown.returncode, 0, shown.stderr)
-        help_text = shown.stdout.replace(b"\r\n", b"\n")
-        self.assertTrue(help_text.endswith(b"See README.md for more.\n"), help_text[-200:])
-        self.assertNotIn(b"man maze", help_text)
-
         # The record (CR LF) opens again with its password: the same board,
         # the player where it stood, and the record unchanged.
         resumed = wine_game(120, 40, directory, "--resume")
@@ -127,6 +119,14 @@ class WindowsBuild(unittest.TestCase):
         self.assertEqual(resumed.process.wait(timeout=30), 0)
         with open(os.path.join(directory, "Record.txt"), "rb") as record:
             self.assertEqual(record.read(), text)
+
+    def test_help_points_to_the_readme(self):
+        shown = subprocess.run(["wine", EXE, "--help"], env=wine_environment(), stdin=subprocess.DEVNULL,
+                               capture_output=True, timeout=60)
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        help_text = shown.stdout.replace(b"\r\n", b"\n")
+        self.assertTrue(help_text.endswith(b"See README.md for more.\n"), help_text[-200:])
+        self.assertNotIn(b"man maze", help_text)
 
 
 if __name__ == "__main__":
