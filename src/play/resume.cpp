@@ -6,7 +6,7 @@
 
 namespace maze {
 
-bool welcome_back(Console& console, const Record& record) {
+bool welcome_back(Console& console, const Record& record, PasswordCheck check) {
     console.write_line("Welcome back, " + record.name + ".");
     for (int tries = 0; tries < password_tries; ++tries) {
         console.write("Please enter your password: ");
@@ -18,7 +18,7 @@ bool welcome_back(Console& console, const Record& record) {
                 console.begin_frame();
                 console.write("Checking the password...");
                 console.end_frame();
-                const bool right = digest_matches(record.digest, typed.word.view());
+                const bool right = check(record.digest, typed.word.view());
                 typed.word = SecretText();
                 console.end_line();
                 if (right) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "console/console.hpp"
 #include "record/password.hpp"
 #include "record/record_reader.hpp"
@@ -15,6 +18,9 @@ inline constexpr int password_tries = 3;
 // gave up, when the input ended, or when the terminal would show the
 // password. Passwords are wiped as soon as they are checked, and nothing of
 // them is shown.
-bool welcome_back(Console& console, const Record& record);
+// check tells whether a password matches the record's digest (a test may
+// watch when it runs).
+using PasswordCheck = bool (*)(const std::string& digest, std::string_view password);
+bool welcome_back(Console& console, const Record& record, PasswordCheck check = digest_matches);
 
 }  // namespace maze

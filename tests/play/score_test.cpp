@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -252,6 +253,47 @@ TEST(Score, TheTrailIsDrawnButNeverStored) {
     ASSERT_TRUE(init_password_hashing());
     EXPECT_EQ(game.recorder.what.find(TRAIL), std::string::npos) << "the record holds the board's own codes";
     EXPECT_NE(game.recorder.what.find("S++0+"), std::string::npos);
+}
+
+// The trail in every look: told from a path by its shape in the whole board
+// (a light shade, or dots in ASCII) and in the compact board by shape (a
+// dot), and by a dimmer colour in the compact board in colour.
+TEST(Score, TheTrailInEachLook) {
+    const std::array<std::string_view, 3> rows{"S..+*", "0+.+*", "**.+*"};
+    struct Case {
+        const char* name;
+        Look look;
+        WindowSize window;
+        std::string first_row;  // its first text cells
+        std::string fg;         // as color_code gives each: '.' the terminal's own
+    };
+    const std::vector<Case> cases{
+        {"whole", {Palette::classic, true, true}, {120, 40}, "S \u2591\u2591\u2591\u2591\u2588\u2588", "00222222"},
+        {"whole in ASCII", {Palette::classic, false, true}, {120, 40}, "S ....  ", "00222222"},
+        {"whole in mono", {Palette::mono, true, true}, {120, 40}, "S \u2591\u2591\u2591\u2591  ", "........"},
+        {"compact by shape in mono", {Palette::mono, true, true}, {80, 24}, "0\u00B7\u00B7 ", "...."},
+        {"compact by shape in ASCII", {Palette::mono, false, true}, {80, 24}, "0.. ", "...."},
+        // Upper halves: the start over the player, then trail over path in
+        // the trail's yellow, then trail over trail.
+        {"compact in classic colour", {Palette::classic, true, true}, {80, 24}, "\u2580\u2580\u2580", "f33"},
+        {"compact in safe colour", {Palette::safe, true, true}, {80, 24}, "\u2580\u2580\u2580", "e33"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeTty tty(c.window);
+        TerminalConsole console(tty, c.look);
+        draw_rows(console, rows);
+        console.flush();
+        const testing::TermSnapshot screen = tty.screen().snapshot();
+        std::string text;
+        std::string fg;
+        for (int column = 0; static_cast<int>(fg.size()) < static_cast<int>(c.fg.size()); ++column) {
+            testing::append_cell_text(text, screen.at(0, column).ch);
+            fg += testing::color_code(screen.at(0, column).fg);
+        }
+        EXPECT_EQ(text, c.first_row);
+        EXPECT_EQ(fg, c.fg);
+    }
 }
 
 }  // namespace
