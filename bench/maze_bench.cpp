@@ -84,6 +84,14 @@ maze::WindowSize window_of(const benchmark::State& state) {
     return state.range(0) == 0 ? maze::WindowSize{120, 40} : maze::WindowSize{100, 30};
 }
 
+// The score of a game under way on the sample board.
+maze::Score sample_score() {
+    maze::Score score;
+    score.seed = static_cast<std::uint32_t>(seed_second);
+    score.shortest = 72;
+    return score;
+}
+
 // A step as the game plays it: the status with one more move, then the
 // board with the marker one cell on; what goes out, in bytes, each step.
 void played_step(benchmark::State& state) {
@@ -91,9 +99,7 @@ void played_step(benchmark::State& state) {
     CountingTty tty;
     tty.size = window_of(state);
     maze::TerminalConsole console(tty);
-    maze::Score score;
-    score.seed = static_cast<std::uint32_t>(seed_second);
-    score.shortest = 72;
+    maze::Score score = sample_score();
     const std::chrono::seconds played(65);
     console.show_status(maze::status_fields(score, played));
     draw_rows(console, rows_of(board));
@@ -118,9 +124,7 @@ void clock_tick(benchmark::State& state) {
     CountingTty tty;
     tty.size = window_of(state);
     maze::TerminalConsole console(tty);
-    maze::Score score;
-    score.seed = static_cast<std::uint32_t>(seed_second);
-    score.shortest = 72;
+    maze::Score score = sample_score();
     score.moves = 40;
     std::chrono::seconds played(0);
     console.show_status(maze::status_fields(score, played));

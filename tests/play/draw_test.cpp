@@ -23,29 +23,8 @@ namespace {
 
 const std::string block = "\u2588\u2588";
 
-// A row of the window as text and as the palette index of each cell's
-// foreground and background ('.' for the terminal's own).
-struct ShownRow {
-    std::string text;
-    std::string fg;
-    std::string bg;
-    bool operator==(const ShownRow&) const = default;
-};
-
-void PrintTo(const ShownRow& row, std::ostream* out) {
-    *out << "\n  text |" << row.text << "|\n  fg   |" << row.fg << "|\n  bg   |" << row.bg << "|";
-}
-
-ShownRow shown_row(const testing::TermSnapshot& screen, int row, int columns) {
-    ShownRow out;
-    for (int column = 0; column < columns; ++column) {
-        const testing::TermCell& cell = screen.at(row, column);
-        testing::append_cell_text(out.text, cell.ch);
-        out.fg += testing::color_code(cell.fg);
-        out.bg += testing::color_code(cell.bg);
-    }
-    return out;
-}
+using testing::shown_row;
+using testing::ShownRow;
 
 TEST(Drawing, ASmallBoardAsTheWindowShowsIt) {
     // An unknown code ('x') writes nothing; markers take two columns.

@@ -284,15 +284,9 @@ TEST(Score, TheTrailInEachLook) {
         TerminalConsole console(tty, c.look);
         draw_rows(console, rows);
         console.flush();
-        const testing::TermSnapshot screen = tty.screen().snapshot();
-        std::string text;
-        std::string fg;
-        for (int column = 0; static_cast<int>(fg.size()) < static_cast<int>(c.fg.size()); ++column) {
-            testing::append_cell_text(text, screen.at(0, column).ch);
-            fg += testing::color_code(screen.at(0, column).fg);
-        }
-        EXPECT_EQ(text, c.first_row);
-        EXPECT_EQ(fg, c.fg);
+        const testing::ShownRow shown = testing::shown_row(tty.screen().snapshot(), 0, static_cast<int>(c.fg.size()));
+        EXPECT_EQ(shown.text, c.first_row);
+        EXPECT_EQ(shown.fg, c.fg);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <cstdint>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -119,19 +120,36 @@ inline char color_code(const TermColor& color) {
     return '#';
 }
 
-// A row as three aligned lines: its text, its foreground and its background
-// colours.
-inline std::string dump_row(const TermSnapshot& snapshot, int row) {
+// A row of the window as text and as the colour code of each cell's
+// foreground and background.
+struct ShownRow {
     std::string text;
     std::string fg;
     std::string bg;
-    for (int column = 0; column < snapshot.size.columns; ++column) {
+    bool operator==(const ShownRow&) const = default;
+};
+
+inline void PrintTo(const ShownRow& row, std::ostream* out) {
+    *out << "\n  text |" << row.text << "|\n  fg   |" << row.fg << "|\n  bg   |" << row.bg << "|";
+}
+
+// The first columns of a row as it shows.
+inline ShownRow shown_row(const TermSnapshot& snapshot, int row, int columns) {
+    ShownRow out;
+    for (int column = 0; column < columns; ++column) {
         const TermCell& cell = snapshot.at(row, column);
-        append_cell_text(text, cell.ch);
-        fg += color_code(cell.fg);
-        bg += color_code(cell.bg);
+        append_cell_text(out.text, cell.ch);
+        out.fg += color_code(cell.fg);
+        out.bg += color_code(cell.bg);
     }
-    return "  text |" + text + "|\n  fg   |" + fg + "|\n  bg   |" + bg + "|\n";
+    return out;
+}
+
+// A row as three aligned lines: its text, its foreground and its background
+// colours.
+inline std::string dump_row(const TermSnapshot& snapshot, int row) {
+    const ShownRow shown = shown_row(snapshot, row, snapshot.size.columns);
+    return "  text |" + shown.text + "|\n  fg   |" + shown.fg + "|\n  bg   |" + shown.bg + "|\n";
 }
 
 // The first few cells where actual differs from expected, the rows they are
