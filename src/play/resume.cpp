@@ -6,7 +6,7 @@
 
 namespace maze {
 
-bool welcome_back(Console& console, const Record& record, PasswordCheck check) {
+bool welcome_back(Console& console, const Record& record, const PasswordCheck& check) {
     console.write_line("Welcome back, " + record.name + ".");
     for (int tries = 0; tries < password_tries; ++tries) {
         console.write("Please enter your password: ");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,7 @@ inline constexpr int password_tries = 3;
 // them is shown.
 // check tells whether a password matches the record's digest (a test may
 // watch when it runs).
-using PasswordCheck = bool (*)(const std::string& digest, std::string_view password);
-bool welcome_back(Console& console, const Record& record, PasswordCheck check = digest_matches);
+using PasswordCheck = std::function<bool(const std::string& digest, std::string_view password)>;
+bool welcome_back(Console& console, const Record& record, const PasswordCheck& check = digest_matches);
 
 }  // namespace maze

@@ -11,9 +11,7 @@
 
 #include "console/board/board_view.hpp"
 #include "console/look.hpp"
-#include "console/terminal_console.hpp"
 #include "maze/board.hpp"
-#include "play/game.hpp"
 #include "support/contrast.hpp"
 #include "support/fake_tty.hpp"
 #include "support/vterm_screen.hpp"
@@ -92,12 +90,8 @@ constexpr std::string_view every_code = "S+*0F";
 // One row holding every cell code, drawn by the console in a look and a
 // window, as libvterm shows it.
 std::map<char, Seen> seen_cells(const Look& look, WindowSize window) {
-    testing::FakeTty tty(window);
-    TerminalConsole console(tty, look);
     const std::array<std::string_view, 1> rows{every_code};
-    draw_rows(console, rows);
-    console.flush();
-    const testing::TermSnapshot screen = tty.screen().snapshot();
+    const testing::TermSnapshot screen = testing::board_as_shown(look, window, rows);
     const bool compact = BoardView(look).layout_for(window) == Layout::compact;
     std::map<char, Seen> seen;
     for (std::size_t i = 0; i < every_code.size(); ++i) {

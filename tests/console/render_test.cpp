@@ -95,27 +95,6 @@ public:
         out("\x1b[?25l");
     }
     void show_status(std::vector<std::string> fields) override { status_ = std::move(fields); }
-    std::string status_bytes() const {
-        if (status_.empty()) {
-            return {};
-        }
-        std::string bytes = "\x1b[32;40m";
-        if (size_.columns >= 2 * MAZE_SIZE + status_columns) {
-            for (std::size_t row = 0; row < status_.size(); ++row) {
-                bytes +=
-                    "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(2 * MAZE_SIZE + 3) + "H" + status_[row];
-            }
-            bytes += "\x1b[" + std::to_string(MAZE_SIZE2 + 1) + ";1H";
-        } else {
-            std::string line;
-            for (const std::string& field : status_) {
-                line += (line.empty() ? "" : "  ") + field;
-            }
-            line.resize(2 * MAZE_SIZE, ' ');
-            return bytes + line + pen_ + "\n";  // a row scrolled in takes the board's colours
-        }
-        return bytes + pen_;
-    }
     bool key_within(std::chrono::milliseconds) override { return true; }
     bool board_fits(WindowSize size) const override { return BoardView().fits(size); }
 
@@ -142,7 +121,6 @@ public:
             most_bytes);
     }
     void discard_typed() override { input_.clear(); }
-    std::vector<std::string> status_;
 
     void pause(std::chrono::milliseconds) override {}
     std::chrono::steady_clock::duration running_time() const override { return {}; }
@@ -169,6 +147,28 @@ public:
     testing::VtermScreen& screen() { return screen_; }
 
 private:
+    // The status as the board shows it in the window's size.
+    std::string status_bytes() const {
+        if (status_.empty()) {
+            return {};
+        }
+        std::string bytes = "\x1b[32;40m";
+        if (size_.columns >= 2 * MAZE_SIZE + status_columns) {
+            for (std::size_t row = 0; row < status_.size(); ++row) {
+                bytes +=
+                    "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(2 * MAZE_SIZE + 3) + "H" + status_[row];
+            }
+            bytes += "\x1b[" + std::to_string(MAZE_SIZE2 + 1) + ";1H";
+        } else {
+            std::string line;
+            for (const std::string& field : status_) {
+                line += (line.empty() ? "" : "  ") + field;
+            }
+            line.resize(2 * MAZE_SIZE, ' ');
+            return bytes + line + pen_ + "\n";  // a row scrolled in takes the board's colours
+        }
+        return bytes + pen_;
+    }
     // The judge's own colour sequence: 30-37 and 90-97 foregrounds, 40-47
     // and 100-107 backgrounds, 39 and 49 the terminal's own.
     static std::string sgr(Ink ink) {
@@ -210,6 +210,7 @@ private:
     std::optional<Color> color_;
     std::string pen_ = "\x1b[0m";  // the colours in force, as a sequence
     std::string since_clear_;      // starts with the colours in force at the clear
+    std::vector<std::string> status_;
     // Where in since_clear_ the board's status was written, if it was.
     std::size_t status_from_ = std::string::npos;
     std::size_t status_to_ = std::string::npos;

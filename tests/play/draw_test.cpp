@@ -123,11 +123,7 @@ TEST(Drawing, EachLookAndLayoutAsTheWindowShowsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::FakeTty tty(c.window);
-        TerminalConsole console(tty, c.look);
-        draw_rows(console, rows);
-        console.flush();
-        const testing::TermSnapshot screen = tty.screen().snapshot();
+        const testing::TermSnapshot screen = testing::board_as_shown(c.look, c.window, rows);
         for (std::size_t row = 0; row < c.expected.size(); ++row) {
             SCOPED_TRACE(row);
             EXPECT_EQ(shown_row(screen, static_cast<int>(row), static_cast<int>(c.expected[row].fg.size())),
@@ -175,11 +171,7 @@ TEST(Drawing, TheCompactBoardByShape) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::FakeTty tty({60, 20});
-        TerminalConsole console(tty, c.look);
-        draw_rows(console, rows);
-        console.flush();
-        const testing::TermSnapshot screen = tty.screen().snapshot();
+        const testing::TermSnapshot screen = testing::board_as_shown(c.look, {60, 20}, rows);
         for (std::size_t row = 0; row < c.expected.size(); ++row) {
             SCOPED_TRACE(row);
             EXPECT_EQ(shown_row(screen, static_cast<int>(row), static_cast<int>(c.expected[row].fg.size())),
@@ -527,10 +519,11 @@ TEST(Drawing, EachLookSetsUpTheWindow) {
         set_up.feed(log.substr(0, titled));
         EXPECT_EQ(stray(set_up.snapshot(), c, 0, 0), "") << "the window as set up";
 
-        EXPECT_EQ(stray(tty.screen().snapshot(), c, MAZE_SIZE2, 2 * MAZE_SIZE), "") << "around the board";
+        const testing::TermSnapshot played = tty.screen().snapshot();
+        EXPECT_EQ(stray(played, c, MAZE_SIZE2, 2 * MAZE_SIZE), "") << "around the board";
         std::string status;
         for (int column = 2 * MAZE_SIZE + 2; column < window.columns; ++column) {
-            testing::append_cell_text(status, tty.screen().snapshot().at(0, column).ch);
+            testing::append_cell_text(status, played.at(0, column).ch);
         }
         EXPECT_EQ(status.substr(0, 8), "Moves 0 ") << "the status beside the board";
     }

@@ -81,22 +81,18 @@ TEST(WelcomeBack, ThePasswordOpensTheSavedGame) {
 
 // The checking line reaches the screen, in a frame of its own, before the
 // check starts.
-MemoryConsole* watched = nullptr;
-std::string log_at_check;
-int frames_at_check = -1;
-bool watching_check(const std::string& digest, std::string_view typed) {
-    log_at_check = watched->log();
-    frames_at_check = watched->frames();
-    return digest_matches(digest, typed);
-}
-
 TEST(WelcomeBack, CheckingIsShownBeforeTheCheck) {
     MemoryConsole console("hush7\n");
-    watched = &console;
+    std::string log_at_check;
+    int frames_at_check = -1;
+    const auto watching_check = [&](const std::string& digest, std::string_view typed) {
+        log_at_check = console.log();
+        frames_at_check = console.frames();
+        return digest_matches(digest, typed);
+    };
     ASSERT_TRUE(welcome_back(console, saved_game(), watching_check));
     EXPECT_EQ(frames_at_check, 1);
     EXPECT_TRUE(log_at_check.ends_with("Checking the password...")) << log_at_check;
-    watched = nullptr;
 }
 
 struct Resumed {

@@ -280,11 +280,8 @@ TEST(Score, TheTrailInEachLook) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::FakeTty tty(c.window);
-        TerminalConsole console(tty, c.look);
-        draw_rows(console, rows);
-        console.flush();
-        const testing::ShownRow shown = testing::shown_row(tty.screen().snapshot(), 0, static_cast<int>(c.fg.size()));
+        const testing::ShownRow shown =
+            testing::shown_row(testing::board_as_shown(c.look, c.window, rows), 0, static_cast<int>(c.fg.size()));
         EXPECT_EQ(shown.text, c.first_row);
         EXPECT_EQ(shown.fg, c.fg);
     }

@@ -5,11 +5,13 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "console/ansi.hpp"
+#include "console/terminal_console.hpp"
 #include "console/tty.hpp"
 #include "console/words.hpp"
 #include "support/vterm_screen.hpp"
@@ -86,10 +88,7 @@ public:
     // (longer than a key's escape time, or a poll) lets it happen meanwhile.
     bool input_within(std::chrono::milliseconds timeout) override {
         waited();
-        if (input_.empty()) {
-            return true;
-        }
-        if (input_.front() != happening_mark) {
+        if (input_.empty() || input_.front() != happening_mark) {
             return true;
         }
         time_ += timeout;
@@ -228,5 +227,14 @@ private:
     bool echo_off_ = true;
     std::deque<WriteOutcome> failing_{WriteOutcome{}};
 };
+
+// The window of this size as a terminal shows it once the console, in a
+// look, has drawn these rows as a board.
+inline TermSnapshot board_as_shown(const Look& look, WindowSize window, std::span<const std::string_view> rows) {
+    FakeTty tty(window);
+    TerminalConsole console(tty, look);
+    console.draw_board(rows);
+    return tty.screen().snapshot();
+}
 
 }  // namespace maze::testing

@@ -193,13 +193,12 @@ void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Lay
     const Ink board_pen = screen.pen();
     write_status(screen, status, place, board_columns);
     screen.set_pen(board_pen);
-    if (!holds(screen.size(), least_window(layout, place))) {
-        // Cut in a window too small for it: the lines simply follow.
-        if (place == StatusPlace::under || layout == Layout::compact) {
-            screen.new_line();
+    if (place == StatusPlace::under || layout == Layout::compact) {
+        if (holds(screen.size(), least_window(layout, place))) {
+            end_last_line(screen);
+        } else {
+            screen.new_line();  // cut in a window too small for it: the lines simply follow
         }
-    } else if (place == StatusPlace::under || layout == Layout::compact) {
-        end_last_line(screen);
     }
 }
 
