@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +90,11 @@ int show_results(const std::variant<std::filesystem::path, std::string>& results
 int main(int argc, char** argv) {
 #ifndef _WIN32
     maze::keep_out_of_core_dumps();  // before any password can be typed
+    // A file that cannot grow past the size limit then fails its write
+    // (EFBIG), told like any other write that fails, instead of the signal
+    // ending the game. Before the terminal is taken, which leaves an ignored
+    // signal ignored.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto parsed = maze::parse_options(arguments);

@@ -11,6 +11,22 @@
 
 namespace maze {
 
+// What reading a file gave.
+struct FileText {
+    bool missing = false;      // no file of that name
+    bool folder = false;       // a folder in its place, not read
+    bool not_regular = false;  // a fifo, device or socket in its place, not read
+    std::string text;          // at most limit + 1 bytes of it
+    // Why it was not read, in the system's words; empty on success.
+    std::string error;
+};
+
+// Reads the file at path, at most limit + 1 bytes, following symbolic links.
+// Never waits on a fifo or device found there, even one put in the file's
+// place while it is opened: what is opened is looked at before anything is
+// read from it.
+FileText read_file_text(const std::filesystem::path& path, std::size_t limit);
+
 // The record's text: the name, the password digest and every cell code of
 // the board row by row, each on a line of its own.
 std::string record_text(std::string_view name, std::string_view digest, const Board& board);

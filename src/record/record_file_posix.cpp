@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -220,6 +221,49 @@ std::error_code replace_through_named(const FileCalls& calls, const std::filesys
 }
 
 }  // namespace
+
+FileText read_file_text(const std::filesystem::path& path, std::size_t limit) {
+    FileText read;
+    // O_NONBLOCK: opening a fifo without a writer returns at once, where a
+    // blocking open would wait for one for ever. It changes nothing in reading
+    // a regular file, so it is left on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        read.missing = errno == ENOENT;
+        read.error = read.missing ? "" : std::strerror(errno);
+        return read;
+    }
+    // What was opened, not what the name showed a moment before.
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        read.error = std::strerror(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        read.folder = true;
+        read.error = std::strerror(EISDIR);
+    } else if (!S_ISREG(status.st_mode)) {
+        read.not_regular = true;
+        read.error = "not a regular file";
+    }
+    char buffer[65536];
+    while (read.error.empty() && read.text.size() <= limit) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            read.error = std::strerror(errno);
+        } else if (got == 0) {
+            break;
+        } else {
+            read.text.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    if (read.text.size() > limit + 1) {
+        read.text.resize(limit + 1);
+    }
+    ::close(fd);
+    return read;
+}
 
 std::error_code replace_file(const std::filesystem::path& path, std::string_view text) {
     return replace_file(path, text, TemporaryFile::unnamed_where_possible);

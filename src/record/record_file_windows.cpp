@@ -68,6 +68,47 @@ std::wstring suffix() {
 
 }  // namespace
 
+FileText read_file_text(const std::filesystem::path& path, std::size_t limit) {
+    FileText read;
+    // FILE_FLAG_BACKUP_SEMANTICS opens a folder too, so that it can be told
+    // from a file that cannot be read.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        read.missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        read.error = read.missing ? "" : last_error().message();
+        return read;
+    }
+    // What was opened, not what the name showed a moment before.
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        read.not_regular = true;
+        read.error = "not a regular file";
+    } else if (!GetFileInformationByHandle(file, &information)) {
+        read.error = last_error().message();
+    } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        read.folder = true;
+        read.error = "Is a directory";
+    }
+    char buffer[65536];
+    while (read.error.empty() && read.text.size() <= limit) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+            read.error = last_error().message();
+        } else if (got == 0) {
+            break;
+        } else {
+            read.text.append(buffer, got);
+        }
+    }
+    if (read.text.size() > limit + 1) {
+        read.text.resize(limit + 1);
+    }
+    CloseHandle(file);
+    return read;
+}
+
 std::error_code replace_file(const std::filesystem::path& path, std::string_view text) {
     const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
     const std::string bytes = with_crlf(text);

@@ -1,9 +1,7 @@
 #include "record/record_reader.hpp"
 
 #include <array>
-#include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +11,7 @@
 
 #include <sodium.h>
 
+#include "record/record_file.hpp"
 #include "text/utf8.hpp"
 
 namespace maze {
@@ -265,38 +264,26 @@ RecordOrError parse_record(std::string_view text) {
 }
 
 RecordOrError read_record(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
+    // Looked at once opened, so that a fifo put in the record's place at any
+    // moment is refused rather than waited on.
+    const FileText read = read_file_text(path, record_size_limit);
+    if (read.missing) {
         return fault("no such file");
     }
-    if (error) {
-        return fault("cannot be read: " + one_line(error.message()));
-    }
-    if (status.type() == std::filesystem::file_type::directory) {
+    if (read.folder) {
         return fault("is a directory");
     }
-    if (status.type() != std::filesystem::file_type::regular) {
+    if (read.not_regular) {
         return fault("is not a regular file");  // a device or pipe might never end
     }
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        const int why = errno;
-        return fault(why != 0 ? "cannot be read: " + one_line(std::generic_category().message(why))
-                              : std::string("cannot be read"));
+    if (!read.error.empty()) {
+        return fault("cannot be read: " + one_line(read.error));
     }
     // One byte more than a record may have tells a file that is too large.
-    std::string text(record_size_limit + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (file.bad()) {
-        return fault("cannot be read: the read failed");
-    }
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    if (text.size() > record_size_limit) {
+    if (read.text.size() > record_size_limit) {
         return fault("is larger than " + std::to_string(record_size_limit) + " bytes: too large for a record");
     }
-    return parse_record(text);
+    return parse_record(read.text);
 }
 
 }  // namespace maze

@@ -51,7 +51,8 @@ bool acceptable_name(std::string_view name);
 RecordOrError parse_record(std::string_view text);
 
 // parse_record on the file at path, read only when it is a regular file of
-// at most record_size_limit bytes.
+// at most record_size_limit bytes. Never waits on a fifo or device, even one
+// swapped in for the record while it is opened.
 RecordOrError read_record(const std::filesystem::path& path);
 
 }  // namespace maze

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "record/record_file.hpp"
 #include "record/results_platform.hpp"
@@ -18,6 +19,11 @@ namespace {
 using namespace std::chrono;
 
 constexpr int largest_count = 999'999'999;
+// The longest line format_result writes, its line feed included:
+// "4294967295 999999999 999999999 999999999 9999-12-31T23:59:59Z resumed".
+constexpr std::size_t longest_line = 70;
+static_assert(results_header.size() + 1 + (kept_mazes + recent_results) * longest_line <= largest_results_file / 5,
+              "what the file keeps must stay far below what is read");
 constexpr std::string_view fresh_word = "fresh";
 constexpr std::string_view resumed_word = "resumed";
 constexpr std::string_view header_start = "maze results ";
@@ -161,7 +167,7 @@ std::variant<std::filesystem::path, std::string> move_aside(const std::filesyste
 // The results in the file at file, or what is wrong with it, as
 // parse_results says; none and nothing wrong when there is no file.
 ParsedResults results_in(const std::filesystem::path& file) {
-    const results_platform::FileText read = results_platform::read_text(file, largest_results_file);
+    const FileText read = read_file_text(file, largest_results_file);
     ParsedResults parsed;
     if (read.missing) {
         return parsed;
@@ -291,8 +297,14 @@ std::vector<Result> kept_results(std::span<const Result> results) {
     std::vector<bool> keep(results.size(), false);
     const std::size_t first_recent = results.size() > recent_results ? results.size() - recent_results : 0;
     std::fill(keep.begin() + static_cast<std::ptrdiff_t>(first_recent), keep.end(), true);
-    for (const auto& [seed, index] : best_of_each(results)) {
-        keep[index] = true;
+    // Walking back from the latest win, each maze met for the first time is
+    // one of those last won, until kept_mazes of them are found.
+    const auto best = best_of_each(results);
+    std::unordered_set<std::uint32_t> mazes;
+    for (std::size_t i = results.size(); i-- > 0 && mazes.size() < kept_mazes;) {
+        if (!results[i].resumed && mazes.insert(results[i].seed).second) {
+            keep[best.at(results[i].seed)] = true;
+        }
     }
     std::vector<Result> kept;
     for (std::size_t i = 0; i < results.size(); ++i) {

@@ -41,10 +41,14 @@ struct Result {
 // holds no results.
 inline constexpr std::string_view results_header = "maze results 1";
 
-// How many of the latest wins the file keeps besides the best of each maze.
+// How many of the latest wins the file keeps besides the bests.
 inline constexpr std::size_t recent_results = 100;
 
-// A file larger than this is taken as damaged rather than read.
+// How many mazes the file keeps a best of: those last won.
+inline constexpr std::size_t kept_mazes = 10'000;
+
+// A file larger than this is taken as damaged rather than read. What the
+// game keeps fills a fifth of it at most.
 inline constexpr std::size_t largest_results_file = 4 * 1024 * 1024;
 
 // What is wrong with result, in a few words (ranges as above), or nothing.
@@ -78,8 +82,10 @@ ParsedResults parse_results(std::string_view text);
 // seconds. Says nothing of resumed games, which are never a best.
 bool better_win(const Result& a, const Result& b);
 
-// The results the file keeps: the best of each maze (the first of equals;
-// resumed wins never) and the latest recent_results wins, in their order.
+// The results the file keeps, in their order: the latest recent_results
+// wins, and the best (the first of equals; resumed wins never) of each of the
+// kept_mazes mazes whose latest fresh win is latest. So the file stays far
+// below largest_results_file, however many mazes are won.
 std::vector<Result> kept_results(std::span<const Result> results);
 
 // The best result of each maze, best first: fewest moves above the shortest

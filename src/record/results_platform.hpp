@@ -18,17 +18,6 @@ namespace maze::results_platform {
 // system's message on failure.
 std::optional<std::string> make_private_folders(const std::filesystem::path& folder);
 
-// What reading a file gave.
-struct FileText {
-    bool missing = false;  // no file of that name
-    std::string text;      // at most limit + 1 bytes of it
-    std::string error;     // why it could not be read, in the system's words; empty on success
-};
-
-// Reads the file at path, at most limit + 1 bytes, without ever waiting on a
-// fifo or device put in its place.
-FileText read_text(const std::filesystem::path& path, std::size_t limit);
-
 // An exclusive lock on a lock file of its own (made when missing), held
 // until this is destroyed: flock on POSIX, LockFileEx on Windows. Waits up
 // to `wait` for another holder to let go.

@@ -42,51 +42,25 @@ std::optional<std::string> make_private_folders(const std::filesystem::path& fol
     return std::nullopt;
 }
 
-FileText read_text(const std::filesystem::path& path, std::size_t limit) {
-    FileText read;
-    // O_NONBLOCK: a fifo in the file's place must not hold the game up.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        read.missing = errno == ENOENT;
-        read.error = read.missing ? "" : message(errno);
-        return read;
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        read.error = message(errno);
-    } else if (S_ISDIR(status.st_mode)) {
-        read.error = message(EISDIR);
-    } else if (!S_ISREG(status.st_mode)) {
-        read.error = "not a regular file";
-    }
-    char buffer[65536];
-    while (read.error.empty() && read.text.size() <= limit) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            read.error = message(errno);
-        } else if (got == 0) {
-            break;
-        } else {
-            read.text.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    if (read.text.size() > limit + 1) {
-        read.text.resize(limit + 1);
-    }
-    ::close(fd);
-    return read;
-}
-
 FileLock::FileLock(const std::filesystem::path& path, std::chrono::milliseconds wait) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    // O_NOFOLLOW: a symbolic link in its place, put there by whoever else
+    // may write to the folder, is neither followed nor made a file at its
+    // target. O_NONBLOCK: a fifo there does not hold the game up.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        error_ = message(errno);
+        error_ = errno == ELOOP ? "a symbolic link, not followed" : message(errno);
         return;
     }
     handle_ = fd;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        error_ = message(errno);
+        return;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error_ = "not a regular file";
+        return;
+    }
     // Polled rather than blocking, so that the wait has an end.
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {

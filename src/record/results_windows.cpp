@@ -54,46 +54,31 @@ std::optional<std::string> make_private_folders(const std::filesystem::path& fol
     return std::nullopt;
 }
 
-FileText read_text(const std::filesystem::path& path, std::size_t limit) {
-    FileText read;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        read.missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-        read.error = read.missing ? "" : message(error);
-        return read;
-    }
-    if (GetFileType(file) != FILE_TYPE_DISK) {
-        read.error = "not a regular file";
-    }
-    char buffer[65536];
-    while (read.error.empty() && read.text.size() <= limit) {
-        DWORD got = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
-            read.error = message(GetLastError());
-        } else if (got == 0) {
-            break;
-        } else {
-            read.text.append(buffer, got);
-        }
-    }
-    if (read.text.size() > limit + 1) {
-        read.text.resize(limit + 1);
-    }
-    CloseHandle(file);
-    return read;
-}
-
 FileLock::FileLock(const std::filesystem::path& path, std::chrono::milliseconds wait) {
+    // FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link or junction in its
+    // place is opened itself, neither followed nor made a file at its target,
+    // and then refused.
     const HANDLE file =
         CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error_ = message(GetLastError());
         return;
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(file, &information)) {
+        error_ = message(GetLastError());
+        return;
+    }
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        error_ = "a symbolic link, not followed";
+        return;
+    }
+    if (GetFileType(file) != FILE_TYPE_DISK || (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        error_ = "not a regular file";
+        return;
+    }
     // Polled rather than blocking, so that the wait has an end.
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {

@@ -21,9 +21,13 @@ TITLE = re.compile(rb"\x1b\]([02]);([^\x07\x1b]*)(?:\x07|\x1b\\)|\x1b\[(22|23);[
 
 
 class Game:
-    def __init__(self, binary, columns=120, rows=40, job_control=False, arguments=(), env=None):
+    def __init__(self, binary, columns=120, rows=40, job_control=False, arguments=(), env=None,
+                 file_size_limit=None):
         self.dir = tempfile.mkdtemp(prefix="maze-e2e-")
         game = " ".join(shlex.quote(part) for part in [os.path.abspath(binary), *arguments])
+        if file_size_limit is not None:
+            # In KiB: no file the game writes may grow past it.
+            game = "(ulimit -f %d; exec %s)" % (file_size_limit, game)
         if job_control:
             # Ctrl-Z hands the terminal back to the shell, which records the
             # modes, says so, and resumes the game with fg after a line.

@@ -12,6 +12,18 @@ BINARY = sys.argv.pop(1) if len(sys.argv) > 1 else "maze"
 RULES = "   Game Rules"
 
 
+def walk_to_the_finish(game):
+    """Walks the board on the screen to the finish along a shortest way and
+    waits for the win box; returns the number of steps."""
+    keys = path_keys(board_cells(game.screen(colours=True)))
+    game.send(keys[:-1])
+    last_row = 24 if keys[-1] == "d" else 23
+    game.wait_for(lambda s: "0" in s.split("\n")[last_row], "the player next to the finish")
+    game.send(keys[-1])
+    game.wait_for_text("#      Good!        #")
+    return len(keys)
+
+
 class WalkToTheFinish(unittest.TestCase):
     def test_rules_board_walk_and_win(self):
         # The win is kept in a results folder of the test's own.
@@ -43,14 +55,8 @@ class WalkToTheFinish(unittest.TestCase):
         self.assertEqual((cells[0][0], cells[24][49]), ("S", "F"))
         self.assertLessEqual({cell for row in cells for cell in row}, {"S", "F", "green", "red"})
 
-        keys = path_keys(cells)
-        game.send(keys[:-1])
-        last_row = 24 if keys[-1] == "d" else 23
-        game.wait_for(lambda s: "0" in s.split("\n")[last_row], "the player next to the finish")
-        game.send(keys[-1])
-        game.wait_for_text("#      Good!        #")
+        shortest = walk_to_the_finish(game)
         # Walked along the shortest way: the first win of this maze.
-        shortest = len(keys)
         screen = game.wait_for_text("Moves %d, shortest way %d, time " % (shortest, shortest))
         self.assertRegex(screen, r"time \d+:\d\d: new best for this maze\n")
         status, before, after = game.result(timeout=10)
@@ -65,6 +71,31 @@ class WalkToTheFinish(unittest.TestCase):
         self.assertEqual(heading.split(), ["seed", "moves", "shortest", "time", "date"])
         self.assertEqual(best.split()[:3], ["4242", str(shortest), str(shortest)])
         self.assertRegex(best.split()[3], r"^\d+:\d\d$")
+
+    def test_a_win_the_results_cannot_grow_for_is_told(self):
+        # A results file larger than the file size limit: the new one cannot
+        # be written, which the game says under the win box and ends as usual.
+        state = tempfile.mkdtemp(prefix="maze-e2e-state-")
+        os.makedirs(os.path.join(state, "maze"))
+        results = os.path.join(state, "maze", "results")
+        old = "maze results 1\n" + "".join(
+            "%d 212 198 95 2025-03-14T09:%02d:00Z fresh\n" % (seed, seed) for seed in range(1, 57))
+        with open(results, "w") as file:
+            file.write(old)
+        self.assertGreater(len(old), 2048)
+        game = Game(BINARY, arguments=["--seed", "4242"], env=dict(os.environ, XDG_STATE_HOME=state),
+                    file_size_limit=1)
+        self.addCleanup(game.close)
+        game.wait_for(lambda s: s.startswith("S ") and "F" in s, "the board", timeout=10)
+        walk_to_the_finish(game)
+        said = "/maze/results: it could not be written (File too large); this win was not recorded."
+        game.wait_for(lambda s: said in s.replace("\n", ""), "the line under the win box")
+        status, before, after = game.result(timeout=10)
+        self.assertEqual(status, 0)
+        self.assertEqual(before, after)
+        with open(results) as file:
+            self.assertEqual(file.read(), old)
+        self.assertEqual(sorted(os.listdir(os.path.dirname(results))), ["results", "results.lock"])
 
 
 if __name__ == "__main__":

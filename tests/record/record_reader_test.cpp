@@ -14,7 +14,12 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <fcntl.h>
+#include <csignal>
+#include <cstdio>
 #endif
 
 #include "maze/maze.hpp"
@@ -375,7 +380,7 @@ TEST(ReadRecord, FilesThatCannotBeARecord) {
 #endif
 #ifdef __linux__
     // A regular file whose reading fails from its first byte.
-    cases.push_back({"a read that fails", "/proc/self/mem", "cannot be read: the read failed"});
+    cases.push_back({"a read that fails", "/proc/self/mem", "cannot be read: Input/output error"});
 #endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -393,6 +398,52 @@ TEST(ReadRecord, AFileWithoutReadPermission) {
         GTEST_SKIP() << "permissions do not stop this user reading (root)";
     }
     EXPECT_EQ(outcome(read_record(path)), "cannot be read: Permission denied");
+}
+#endif
+
+#ifdef __linux__
+// A record and a fifo without a writer trade places as fast as the system
+// lets them (renameat2 RENAME_EXCHANGE, so the name is never missing) while
+// a child reads the record again and again. Each read gives the record or
+// refuses the fifo; one that waited on the fifo would never end, and the
+// alarm ends the child instead.
+TEST(ReadRecord, NeverWaitsOnAFifoSwappedInWhileItIsOpened) {
+    const ScratchDir dir;
+    const std::filesystem::path path = dir / "Record.txt";
+    const std::filesystem::path fifo = dir / "fifo";
+    std::ofstream(path, std::ios::binary) << record(corner_way());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    const pid_t swapper = ::fork();
+    if (swapper == 0) {
+        while (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE) == 0) {
+        }
+        ::_exit(1);  // the file system cannot exchange names
+    }
+    ASSERT_GT(swapper, 0);
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+        ::alarm(20);
+        for (int i = 0; i < 3000; ++i) {
+            const std::string said = outcome(read_record(path));
+            if (said != "accepted" && said != "is not a regular file") {
+                ::_exit(1);
+            }
+        }
+        ::_exit(0);
+    }
+    ASSERT_GT(reader, 0);
+    int read_status = -1;
+    ASSERT_EQ(::waitpid(reader, &read_status, 0), reader);
+    int swap_status = -1;
+    const bool swapping = ::waitpid(swapper, &swap_status, WNOHANG) == 0;
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    if (!swapping) {
+        GTEST_SKIP() << dir.path() << ": names cannot be exchanged here";
+    }
+    EXPECT_FALSE(WIFSIGNALED(read_status) && WTERMSIG(read_status) == SIGALRM) << "a read waited on the fifo";
+    EXPECT_TRUE(WIFEXITED(read_status) && WEXITSTATUS(read_status) == 0) << "status " << read_status;
 }
 #endif
 

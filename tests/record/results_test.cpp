@@ -251,6 +251,23 @@ TEST(KeptResults, AreTheBestOfEachMazeAndTheLatestHundred) {
     equals[0] = win(7, 70, 40, 30);
     equals[1] = win(7, 50, 40, 30, 1);
     equals[2] = win(7, 50, 40, 30, 2);
+    // One maze more than are kept, each won once: the first is let go.
+    std::vector<Result> one_maze_too_many;
+    std::vector<std::size_t> all_but_the_first;
+    for (std::size_t i = 0; i <= kept_mazes; ++i) {
+        one_maze_too_many.push_back(win(static_cast<std::uint32_t>(i), 60, 40, 30, static_cast<int>(i)));
+        if (i > 0) {
+            all_but_the_first.push_back(i);
+        }
+    }
+    // The first maze won again lately, worse: the second is then the one
+    // least lately won, and the first keeps its best.
+    std::vector<Result> played_again = one_maze_too_many;
+    played_again.push_back(win(0, 90, 40, 30, static_cast<int>(kept_mazes) + 1));
+    std::vector<std::size_t> first_again{0};
+    for (std::size_t i = 2; i < played_again.size(); ++i) {
+        first_again.push_back(i);
+    }
 
     const std::vector<Case> cases{
         {"none", {}, {}},
@@ -259,6 +276,8 @@ TEST(KeptResults, AreTheBestOfEachMazeAndTheLatestHundred) {
         {"a resumed win is never a best", one_maze_resumed_best, second_and_latest},
         {"the best of every maze", many_mazes, all},
         {"the first of equal wins", equals, second_and_latest},
+        {"more mazes than are kept", one_maze_too_many, all_but_the_first},
+        {"an old maze won again lately", played_again, first_again},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -660,6 +679,55 @@ TEST(ResultsFile, TellsANewBestOfEachMaze) {
     EXPECT_EQ(read_results(scratch / "results").results, all);
 }
 
+// However many mazes a file holds that the game can read, adding a win
+// leaves one it reads whole, with the bests of the mazes last won.
+TEST(ResultsFile, StaysReadableHoweverManyMazesAreWon) {
+    struct Case {
+        const char* name;
+        std::size_t mazes;  // won once each, in order of seed, one a minute
+        Result (*line)(std::uint32_t seed, int minute);
+    };
+    const auto usual = [](std::uint32_t seed, int minute) { return win(seed, 212, 198, 95, minute); };
+    const auto longest = [](std::uint32_t seed, int minute) {
+        return Result{seed + 4'000'000'000U,
+                      999'999'999,
+                      999'999'999,
+                      999'999'999,
+                      sys_days{9999y / December / 31} + minutes{minute % 1000},
+                      false};
+    };
+    const std::vector<Case> cases{
+        // 4,194,293 bytes: one more line would take the file past 4 MiB.
+        {"as large as is read", 95'577, usual},
+        {"as many as are kept", kept_mazes, usual},
+        {"the longest lines, more than are kept", kept_mazes + recent_results + 5, longest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Result> results;
+        for (std::size_t i = 0; i < c.mazes; ++i) {
+            results.push_back(c.line(static_cast<std::uint32_t>(i), static_cast<int>(i)));
+        }
+        const std::string old = file_of(results);
+        ASSERT_LE(old.size(), largest_results_file);
+        const ScratchDir scratch;
+        write_file(scratch / "results", old);
+        ASSERT_EQ(read_results(scratch / "results").problem, std::nullopt);
+        const Result the_win = c.line(static_cast<std::uint32_t>(c.mazes), static_cast<int>(c.mazes));
+
+        const AddedResult added = add_result(scratch / "results", the_win);
+        EXPECT_TRUE(added.recorded);
+        EXPECT_TRUE(added.new_best);
+        EXPECT_EQ(added.problem, std::nullopt);
+        const ParsedResults read = read_results(scratch / "results");
+        EXPECT_EQ(read.problem, std::nullopt);
+        results.push_back(the_win);
+        const std::vector<Result> last_won(results.end() - static_cast<std::ptrdiff_t>(kept_mazes), results.end());
+        EXPECT_EQ(read.results, last_won);
+        EXPECT_LE(std::filesystem::file_size(scratch / "results"), largest_results_file / 5);
+    }
+}
+
 TEST(ResultsFile, GivesUpWhenAnotherGameKeepsTheLock) {
     const ScratchDir scratch;
     write_file(scratch / "results", file_of({win(1, 10, 10, 5)}));
@@ -721,6 +789,48 @@ TEST(ResultsFile, SaysWhenTheFileCannotBeWritten) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_EQ(read_file(scratch / "results"), old);
+}
+
+// Whoever else may write to the folder may put something in the lock
+// file's place: it is never followed or locked, and the win not recorded.
+TEST(ResultsFile, TakesNoLockThroughALinkOrOnWhatIsNotAFile) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& folder)> prepare;
+        std::string said;
+    };
+    const std::vector<Case> cases{
+        {"a link to a missing path",
+         [](const std::filesystem::path& folder) {
+             std::filesystem::create_symlink(folder / "target", folder / "results.lock");
+         },
+         "a symbolic link, not followed"},
+        {"a link to a file",
+         [](const std::filesystem::path& folder) {
+             write_file(folder / "target", "theirs");
+             std::filesystem::create_symlink(folder / "target", folder / "results.lock");
+         },
+         "a symbolic link, not followed"},
+        {"a fifo", [](const std::filesystem::path& folder) { ::mkfifo((folder / "results.lock").c_str(), 0600); },
+         "not a regular file"},
+    };
+    const std::string old = file_of({win(1, 10, 10, 5)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchDir scratch;
+        write_file(scratch / "results", old);
+        c.prepare(scratch.path());
+        const std::vector<std::string> names = names_in(scratch.path());
+        const std::string target = read_file(scratch / "target");
+
+        const AddedResult added = add_result(scratch / "results", win(2, 10, 10, 5));
+        EXPECT_FALSE(added.recorded);
+        EXPECT_EQ(added.problem, (scratch / "results.lock").string() + ": it could not be locked (" + c.said +
+                                     "); this win was not recorded.");
+        EXPECT_EQ(read_file(scratch / "results"), old);
+        EXPECT_EQ(names_in(scratch.path()), names) << "nothing made";
+        EXPECT_EQ(read_file(scratch / "target"), target);
+    }
 }
 
 // Two children, started together, each add their wins as fast as they can,
