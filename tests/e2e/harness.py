@@ -22,8 +22,12 @@ TITLE = re.compile(rb"\x1b\]([02]);([^\x07\x1b]*)(?:\x07|\x1b\\)|\x1b\[(22|23);[
 
 class Game:
     def __init__(self, binary, columns=120, rows=40, job_control=False, arguments=(), env=None,
-                 when_stopped="read -r _; fg"):
+                 when_stopped="read -r _; fg", files=None):
+        """files: name -> text, written into the game's directory first."""
         self.dir = tempfile.mkdtemp(prefix="maze-e2e-")
+        for name, text in (files or {}).items():
+            with open(os.path.join(self.dir, name), "w") as file:
+                file.write(text)
         game = " ".join(shlex.quote(part) for part in [os.path.abspath(binary), *arguments])
         if job_control:
             # Ctrl-Z hands the terminal back to the shell, which records the
