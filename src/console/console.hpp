@@ -64,7 +64,8 @@ public:
     // Does task, which takes a noticeable moment (a password digest), while
     // the terminal goes on answering as it does while the game waits for a
     // key: a stop (Ctrl-Z) takes effect at once. The window is up to date
-    // meanwhile. Where nothing can happen meanwhile, task is simply done.
+    // meanwhile. task may run on a thread of its own, so it must not use
+    // the console. Where nothing can happen meanwhile, it is simply done.
     virtual void busy(const std::function<void()>& task) { task(); }
     // The time the game has run since some fixed moment, without the time
     // it spent stopped (Ctrl-Z).
