@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,6 +61,12 @@ public:
     virtual void discard_typed() = 0;
     // Blocks the game for this long.
     virtual void pause(std::chrono::milliseconds duration) = 0;
+    // Does task, which takes a noticeable moment (a password digest), while
+    // the terminal goes on answering as it does while the game waits for a
+    // key: a stop (Ctrl-Z) takes effect at once. The window is up to date
+    // meanwhile. task may run on a thread of its own, so it must not use
+    // the console. Where nothing can happen meanwhile, it is simply done.
+    virtual void busy(const std::function<void()>& task) { task(); }
     // The time the game has run since some fixed moment, without the time
     // it spent stopped (Ctrl-Z).
     virtual std::chrono::steady_clock::duration running_time() const = 0;

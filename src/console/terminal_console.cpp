@@ -204,6 +204,11 @@ void TerminalConsole::pause(std::chrono::milliseconds duration) {
     tty_.sleep(duration);
 }
 
+void TerminalConsole::busy(const std::function<void()>& task) {
+    flush();
+    tty_.busy(task);
+}
+
 std::optional<WindowSize> TerminalConsole::window_size() {
     return tty_.window_size();
 }

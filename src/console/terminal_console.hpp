@@ -47,6 +47,7 @@ public:
     Entry read_word(Echo echo, std::size_t most_bytes) override;
     void discard_typed() override;
     void pause(std::chrono::milliseconds duration) override;
+    void busy(const std::function<void()>& task) override;
     std::chrono::steady_clock::duration running_time() const override { return tty_.running_time(); }
     std::optional<WindowSize> window_size() override;
     bool wait_for_key_or_resize() override;

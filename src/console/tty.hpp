@@ -36,6 +36,9 @@ public:
     virtual bool wait_for_input_or_resize() = 0;
     // Blocks for this long; time spent stopped does not count.
     virtual void sleep(std::chrono::milliseconds duration) = 0;
+    // Does task, answering signals meanwhile as while waiting for input; a
+    // terminal where nothing can happen meanwhile simply does it.
+    virtual void busy(const std::function<void()>& task) { task(); }
     // The time the game has run since some fixed moment, without the time
     // it spent stopped (Ctrl-Z).
     virtual std::chrono::steady_clock::duration running_time() const = 0;

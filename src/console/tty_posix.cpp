@@ -5,10 +5,14 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <exception>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -316,8 +320,12 @@ std::error_code PosixTty::write_all(std::string_view bytes) {
 }
 
 PosixTty::Woken PosixTty::wait(bool for_input, const timespec* timeout) {
-    pollfd input{in_fd_, POLLIN, 0};
-    const int ready = ::ppoll(for_input ? &input : nullptr, for_input ? 1 : 0, timeout, &wait_mask);
+    return wait_for(for_input ? in_fd_ : -1, timeout);
+}
+
+PosixTty::Woken PosixTty::wait_for(int fd, const timespec* timeout) {
+    pollfd input{fd, POLLIN, 0};  // a negative fd is passed over
+    const int ready = ::ppoll(&input, 1, timeout, &wait_mask);
     if (ready == 0) {
         return Woken::timed_out;
     }
@@ -339,7 +347,7 @@ PosixTty::Woken PosixTty::take_signals() {
         // Stopped and continued by someone else (SIGSTOP, or reading from the
         // background): the modes may have been changed meanwhile.
         continued = 0;
-        take_modes();
+        take_modes_again();
         resumed = true;
     }
     const bool was_resized = resized != 0;
@@ -388,7 +396,61 @@ void PosixTty::suspend() {
     restore_state.have_modes = calls_.get(in_fd_, &restore_state.modes) == 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     restore_state.pending = 1;
+    take_modes_again();
+}
+
+void PosixTty::take_modes_again() {
+    const auto started = std::chrono::steady_clock::now();
     take_modes();
+    stopped_for_ += std::chrono::steady_clock::now() - started;
+}
+
+void PosixTty::busy(const std::function<void()>& task) {
+    // The task tells this thread that it is done through a pipe, which this
+    // thread waits on as on input.
+    std::array<int, 2> done{-1, -1};
+    if (::pipe(done.data()) != 0) {
+        task();  // no way to wait for it: signals wait until it is done
+        return;
+    }
+    std::exception_ptr failure;
+    const auto work = [&task, &failure, done_fd = done[1]] {
+        try {
+            task();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        ::close(done_fd);  // the end of input for the waiting thread
+    };
+    // Every signal that can be taken here is left to this thread, so that it
+    // is acted on as usual; the task's thread keeps only the faults that
+    // only it can raise. A new thread starts with the mask of its creator.
+    sigset_t task_mask;
+    sigfillset(&task_mask);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+        sigdelset(&task_mask, fault);
+    }
+    sigset_t own_mask;
+    ::pthread_sigmask(SIG_SETMASK, &task_mask, &own_mask);
+    std::thread worker;
+    try {
+        worker = std::thread(work);
+    } catch (const std::system_error&) {
+        // No thread to spare: the task is done here, as below.
+    }
+    ::pthread_sigmask(SIG_SETMASK, &own_mask, nullptr);
+    if (!worker.joinable()) {
+        work();
+    }
+    while (wait_for(done[0], nullptr) != Woken::ready) {
+    }
+    if (worker.joinable()) {
+        worker.join();
+    }
+    ::close(done[0]);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 std::optional<unsigned char> PosixTty::read_byte() {

@@ -41,7 +41,9 @@ struct ModeCalls {
 // are only recorded by their handlers and acted on while the game waits for
 // input or time: a stop request puts the terminal back as it was found and
 // stops the process; once continued, the game's modes come back and the
-// listener hears of it so that the screen can be painted again.
+// listener hears of it so that the screen can be painted again. A busy task
+// runs on a thread of its own while this one waits for it in the same way,
+// so that a stop takes effect at once then too.
 class PosixTty final : public Tty {
 public:
     PosixTty(int in_fd, int out_fd, ModeCalls calls = {});
@@ -54,6 +56,7 @@ public:
     bool input_within(std::chrono::milliseconds timeout) override;
     bool wait_for_input_or_resize() override;
     void sleep(std::chrono::milliseconds duration) override;
+    void busy(const std::function<void()>& task) override;
     std::chrono::steady_clock::duration running_time() const override {
         return std::chrono::steady_clock::now().time_since_epoch() - stopped_for_;
     }
@@ -71,7 +74,13 @@ private:
     // Waits for input (or only for the timeout, when for_input is false)
     // with the recorded signals let through, and acts on them.
     Woken wait(bool for_input, const timespec* timeout);
+    // The same, for fd to be readable (none: -1).
+    Woken wait_for(int fd, const timespec* timeout);
     Woken take_signals();
+    // Takes the modes again after a stop. That stops the process until it
+    // is in the foreground (SIGTTOU) if it was continued in the background:
+    // the time that takes is time stopped.
+    void take_modes_again();
     // Restores the terminal, stops until continued, then takes it again.
     void suspend();
     // Waits for input until the deadline, whatever signals come meanwhile;
@@ -83,7 +92,7 @@ private:
     ModeCalls calls_;
     bool input_ended_ = false;
     bool echo_off_ = true;                               // the modes were taken, or there are none to take
-    std::chrono::steady_clock::duration stopped_for_{};  // in total, while suspended
+    std::chrono::steady_clock::duration stopped_for_{};  // in total, while suspended or taking the modes again
 };
 
 }  // namespace maze

@@ -27,7 +27,9 @@ public:
 // keys typed and not read are then discarded. Key events are turned into the
 // bytes a terminal would send; a change of the window's size is heard while
 // the game waits. Input or output that is not a console is used as it is; the
-// window's size is the console's even when the output is redirected.
+// window's size is the console's even when the output is redirected. A busy
+// task is simply done: nothing stops a console, and Ctrl-C is answered on the
+// console's own thread meanwhile.
 class WindowsTty final : public Tty {
 public:
     // Throws NoVirtualTerminal when the output is a console that refuses

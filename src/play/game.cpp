@@ -95,15 +95,17 @@ bool Game::step() {
 }
 
 bool Game::read_input() {
-    // While the board is shown and the clock runs, the time shown goes on
-    // each second; otherwise nothing wakes the game but a key.
-    while (board_on_screen_ && played_.running()) {
-        const auto played = played_.elapsed(console_.running_time());
-        const auto to_next_second = std::chrono::seconds(1) - played % std::chrono::seconds(1);
-        if (console_.key_within(std::chrono::ceil<milliseconds>(to_next_second))) {
+    // While the clock runs the game looks at it each tick, so that it can
+    // tell time stopped from time played, and the time shown goes on while
+    // the board is shown; otherwise nothing wakes the game but a key.
+    while (played_.running()) {
+        const auto to_tick = played_.time_to_tick(console_.running_time());
+        if (console_.key_within(std::chrono::ceil<milliseconds>(to_tick))) {
             break;
         }
-        show_status();
+        if (board_on_screen_) {
+            show_status();
+        }
     }
     const auto key = console_.read_key();
     if (!key) {

@@ -18,7 +18,8 @@ bool welcome_back(Console& console, const Record& record, const PasswordCheck& c
                 console.begin_frame();
                 console.write("Checking the password...");
                 console.end_frame();
-                const bool right = check(record.digest, typed.word.view());
+                bool right = false;
+                console.busy([&] { right = check(record.digest, typed.word.view()); });
                 typed.word = SecretText();
                 console.end_line();
                 if (right) {

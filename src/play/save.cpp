@@ -73,7 +73,8 @@ void Recorder::save(Console& console, const Board& board) {
         refuse(console, "Save failed! Passwords do not match.");
         return;
     }
-    const std::optional<std::string> digest = password_digest(password.view(), cost);
+    std::optional<std::string> digest;
+    console.busy([&] { digest = password_digest(password.view(), cost); });
     wipe_passwords();
     if (!digest) {
         refuse(console, "Save failed! Could not compute the password digest.");

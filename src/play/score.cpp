@@ -1,22 +1,42 @@
 #include "play/score.hpp"
 
+#include <algorithm>
+
 namespace maze {
 
 void Stopwatch::start(Duration now) {
-    if (!since_) {
-        since_ = now;
+    if (!running_) {
+        running_ = true;
+        last_look_ = now;
     }
 }
 
 void Stopwatch::stop(Duration now) {
-    if (since_) {
-        total_ += now - *since_;
-        since_.reset();
+    if (running_) {
+        look(now);
+        running_ = false;
     }
 }
 
-Stopwatch::Duration Stopwatch::elapsed(Duration now) const {
-    return since_ ? total_ + (now - *since_) : total_;
+void Stopwatch::look(Duration now) {
+    const Duration gap = now - last_look_;
+    last_look_ = now;
+    if (gap <= longest_gap) {
+        total_ += std::max(gap, Duration{});
+    } else {
+        total_ += tick - total_ % tick;  // stopped: up to the tick's end at most
+    }
+}
+
+Stopwatch::Duration Stopwatch::elapsed(Duration now) {
+    if (running_) {
+        look(now);
+    }
+    return total_;
+}
+
+Stopwatch::Duration Stopwatch::time_to_tick(Duration now) {
+    return tick - elapsed(now) % tick;
 }
 
 std::string clock_text(Stopwatch::Duration played) {

@@ -19,18 +19,39 @@ struct Score {
 // The time played: it runs only while the board is in play, not during a
 // dialogue, the continue prompt or a stop. Readings come from the console's
 // running time, so a test's scripted clock drives it.
+//
+// Every reading is a look at the clock. While it runs, the game looks at
+// least once a tick, waiting no longer than the rest of the tick it is in
+// (time_to_tick). So a gap between two looks longer than longest_gap means
+// that the game could not run for most of it: stopped (Ctrl-Z, SIGSTOP), in
+// the background waiting to be let at the terminal, or the machine asleep.
+// Of such a gap only the rest of the tick the last look was in counts: the
+// longest the game could have been waiting. A stop thus never counts more
+// than a tick, and never makes the time played shorter than it was.
 class Stopwatch {
 public:
     using Duration = std::chrono::steady_clock::duration;
 
+    static constexpr Duration tick = std::chrono::milliseconds(250);
+    // A tick and room for a busy machine to be late.
+    static constexpr Duration longest_gap = std::chrono::seconds(1);
+
     void start(Duration now);
     void stop(Duration now);
-    bool running() const { return since_.has_value(); }
-    Duration elapsed(Duration now) const;
+    bool running() const { return running_; }
+    // The time played up to now, looking at the clock.
+    Duration elapsed(Duration now);
+    // How long from now until the time played reaches its next tick: the
+    // longest the game may wait before it looks again.
+    Duration time_to_tick(Duration now);
 
 private:
-    std::optional<Duration> since_;  // when it last started, while running
-    Duration total_{};               // up to the last stop
+    // Counts the time since the last look.
+    void look(Duration now);
+
+    bool running_ = false;
+    Duration last_look_{};  // while running
+    Duration total_{};      // up to the last look
 };
 
 // A time played as minutes and seconds, "m:ss" (the minutes as many as

@@ -468,6 +468,24 @@ public:
         }
         return status;
     }
+    // The child's status once it has ended or stopped, if that happens
+    // within limit.
+    std::optional<int> status_within(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        pid_t changed = 0;
+        while ((changed = ::waitpid(pid_, &status, WNOHANG | WUNTRACED)) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            ::usleep(10000);
+        }
+        if (changed != pid_) {
+            return std::nullopt;
+        }
+        if (!WIFSTOPPED(status)) {
+            pid_ = -1;
+        }
+        return status;
+    }
     // Once the window is up, the child's status if it ends within limit
     // (its end closes the pipe it told the test through); nothing if it
     // is still there then.
@@ -976,6 +994,77 @@ TEST(PosixTty, APauseStoppedWithCtrlZGoesOnForWhatWasLeft) {
     EXPECT_NEAR(ms(ended - continued), left, 600)
         << "the pause went on for " << ms(ended - continued) << " ms once continued; " << left
         << " ms of it were left when it was stopped";
+}
+
+// A pipe that closes its ends when it goes.
+struct Pipe {
+    Pipe() { EXPECT_EQ(::pipe(ends.data()), 0); }
+    ~Pipe() {
+        for (const int end : ends) {
+            if (end >= 0) {
+                ::close(end);
+            }
+        }
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    std::array<int, 2> ends{-1, -1};
+};
+
+// A busy task (a password check) takes as long as it takes, and signals are
+// answered meanwhile as while a key is awaited: Ctrl-Z stops the game at
+// once, the terminal as it was found, and once continued the game takes the
+// terminal again, paints its window and the task's outcome is as it would
+// have been; a signal that ends the game ends it at once.
+TEST(PosixTty, SignalsAreAnsweredAtOnceWhileBusy) {
+    for (const int signal_number : {SIGTSTP, SIGTERM}) {
+        SCOPED_TRACE(::strsignal(signal_number));
+        Pty pty;
+        Pipe started;  // the task tells that it runs
+        Pipe finish;   // the test lets it end
+        Game game(
+            pty, [] { ::setpgid(0, 0); },
+            [&started, &finish](PosixTty&, TerminalConsole& console) {
+                int outcome = 0;
+                console.busy([&] {
+                    char note = 's';
+                    if (::write(started.ends[1], &note, 1) == 1 && ::read(finish.ends[0], &note, 1) == 1) {
+                        outcome = 42;
+                    }
+                });
+                console.write("done");
+                console.flush();
+                return outcome == 42 ? 0 : 3;
+            });
+        ASSERT_TRUE(game.started());
+        ::close(started.ends[1]);  // the child's alone: its end is an end of file here
+        started.ends[1] = -1;
+        ASSERT_TRUE(game.ready());
+        game.let_go(true);
+        char note = 0;
+        ASSERT_EQ(::read(started.ends[0], &note, 1), 1) << "the task never ran";
+        pty.drain();
+        ASSERT_EQ(::kill(game.pid(), signal_number), 0);
+        const std::optional<int> status = game.status_within(std::chrono::seconds(5));
+        ASSERT_TRUE(status) << "the signal waited for the task";
+        if (signal_number != SIGTSTP) {
+            EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal_number) << how_it_ended(*status);
+            expect_given_back(pty);
+            continue;
+        }
+        ASSERT_TRUE(WIFSTOPPED(*status)) << how_it_ended(*status);
+        EXPECT_TRUE(same_modes(pty.modes(), pty.original)) << "modes while stopped";
+        EXPECT_EQ(pty.drain(), restored) << "colours, cursor and title put back before stopping";
+
+        ASSERT_EQ(::kill(game.pid(), SIGCONT), 0);
+        ASSERT_TRUE(is_raw(await_modes(pty, is_raw))) << "the terminal not taken again";
+        EXPECT_NE(read_until(pty, "S ").find("S "), std::string::npos) << "the window not painted again";
+        note = 'f';
+        ASSERT_EQ(::write(finish.ends[1], &note, 1), 1);
+        const int end = game.wait();
+        EXPECT_TRUE(WIFEXITED(end) && WEXITSTATUS(end) == 0) << how_it_ended(end) << " (3: the task's outcome lost)";
+        expect_given_back(pty);
+    }
 }
 
 TEST(PosixTty, ResizeRepaintsWhileAKeyIsAwaitedAndEndsAWaitForRoom) {

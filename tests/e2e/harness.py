@@ -22,17 +22,22 @@ TITLE = re.compile(rb"\x1b\]([02]);([^\x07\x1b]*)(?:\x07|\x1b\\)|\x1b\[(22|23);[
 
 class Game:
     def __init__(self, binary, columns=120, rows=40, job_control=False, arguments=(), env=None,
-                 file_size_limit=None):
+                 file_size_limit=None, when_stopped="read -r _; fg", files=None):
+        """files: name -> text, written into the game's directory first."""
         self.dir = tempfile.mkdtemp(prefix="maze-e2e-")
+        for name, text in (files or {}).items():
+            with open(os.path.join(self.dir, name), "w") as file:
+                file.write(text)
         game = " ".join(shlex.quote(part) for part in [os.path.abspath(binary), *arguments])
         if file_size_limit is not None:
             # In KiB: no file the game writes may grow past it.
             game = "(ulimit -f %d; exec %s)" % (file_size_limit, game)
         if job_control:
             # Ctrl-Z hands the terminal back to the shell, which records the
-            # modes, says so, and resumes the game with fg after a line.
-            game = ("set -m; %s; stty -g > stopped; echo the game is stopped; read -r _; fg"
-                    % game)
+            # modes, says so, and then runs when_stopped: by default, it
+            # resumes the game with fg after a line.
+            game = ("set -m; %s; stty -g > stopped; echo the game is stopped; %s"
+                    % (game, when_stopped))
         script = (
             # The trap keeps the shell alive when Ctrl-C ends the game.
             "trap : INT; printf '\\033]2;before the game\\007'; stty -g > before; "
@@ -44,6 +49,19 @@ class Game:
 
     def close(self):
         self.pty.close()
+
+    def game_pid(self):
+        """The game's process: the shell's child."""
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open("/proc/%s/stat" % entry) as stat:
+                        fields = stat.read().rsplit(")", 1)[1].split()
+                except OSError:
+                    continue
+                if int(fields[1]) == self.pty.pid:
+                    return int(entry)
+        raise AssertionError("the game is not running")
 
     def send(self, *keys):
         """Types keys in one write, as typed in one go (or pasted)."""

@@ -1,5 +1,8 @@
-"""Ctrl-Z hands the terminal back as it was found; fg brings the game back."""
+"""Ctrl-Z hands the terminal back as it was found; fg brings the game back.
+It does so at once, even while a password is being checked."""
 
+import ctypes
+import ctypes.util
 import sys
 import unittest
 
@@ -42,6 +45,43 @@ class Suspending(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertEqual(before, after)
         self.assertEqual(game.title(), "before the game")
+
+    def test_ctrl_z_while_the_password_is_checked(self):
+        # A record whose digest is costly to check (though one the game
+        # accepts): the check lasts a while, and Ctrl-Z comes at once.
+        board = "S" + "+" * (25 * 50 - 2) + "F"
+        record = "tester\n%s\n%s\n" % (costly_digest(b"pw"), board)
+        game = Game(BINARY, job_control=True, arguments=("--resume",), files={"Record.txt": record})
+        self.addCleanup(game.close)
+        game.wait_for_text("Please enter your password:")
+        game.send("pw", "Enter")
+        game.wait_for_text("Checking the password...")
+        game.send("C-z")
+        screen = game.wait_for_text("the game is stopped")
+        self.assertFalse(screen.startswith("S "), "stopped only once the check was over:\n" + screen)
+        self.assertEqual(game.file("stopped"), game.file("before"), "modes while stopped")
+        self.assertEqual(game.title(), "before the game")
+
+        game.send("Enter")  # fg: the check goes on, and the password was right
+        game.wait_for(lambda s: s.startswith("S ") and "the game is stopped" not in s, "the saved board",
+                      timeout=60)
+        self.assertEqual(game.title(), "Maze Game")
+        game.send("p")
+        status, before, after = game.result()
+        self.assertEqual(status, 0)
+        self.assertEqual(before, after)
+
+
+def costly_digest(password):
+    """An Argon2id digest of password that takes a while to check: the most
+    passes the game accepts, and 128 MiB."""
+    sodium = ctypes.CDLL(ctypes.util.find_library("sodium"))
+    assert sodium.sodium_init() >= 0
+    out = ctypes.create_string_buffer(128)
+    made = sodium.crypto_pwhash_str(out, password, ctypes.c_ulonglong(len(password)), ctypes.c_ulonglong(4),
+                                    ctypes.c_size_t(128 << 20))
+    assert made == 0, "out of memory"
+    return out.value.decode()
 
 
 if __name__ == "__main__":

@@ -67,13 +67,76 @@ TEST(Score, TheClockText) {
     }
 }
 
+// The stopwatch counts the time between two looks at the clock in full up
+// to longest_gap; of a longer gap, which the game could not have spent
+// waiting, only the rest of the tick of the look before it.
+TEST(Score, TheStopwatchCountsOfALongGapOnlyTheRestOfItsTick) {
+    using Duration = Stopwatch::Duration;
+    static_assert(Stopwatch::tick == milliseconds(250) && Stopwatch::longest_gap == seconds(1),
+                  "the cases below are written for these");
+    enum class Does { start, stop, look };
+    struct Event {
+        Does does;
+        milliseconds at;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> events;  // after a start at 0
+        milliseconds played;        // read at the last event
+    };
+    const std::vector<Case> cases{
+        {"looks a tick apart", {{Does::look, milliseconds(250)}, {Does::look, milliseconds(500)}}, milliseconds(500)},
+        {"a late look, the machine busy", {{Does::look, milliseconds(1000)}}, milliseconds(1000)},
+        {"a stop after a look at a tick's start: the whole tick",
+         {{Does::look, milliseconds(250)}, {Does::look, milliseconds(1251)}},
+         milliseconds(500)},
+        {"a stop after a look within a tick: the rest of it",
+         {{Does::look, milliseconds(900)}, {Does::look, milliseconds(1100)}, {Does::look, milliseconds(60'000)}},
+         milliseconds(1250)},
+        {"a stop seen only when the stopwatch stops",
+         {{Does::look, milliseconds(600)}, {Does::stop, seconds(30)}, {Does::look, seconds(40)}},
+         milliseconds(750)},
+        {"time not running is no gap",
+         {{Does::stop, milliseconds(300)}, {Does::start, seconds(90)}, {Does::look, milliseconds(90'400)}},
+         milliseconds(700)},
+        {"every stop counts",
+         {{Does::look, milliseconds(100)},
+          {Does::look, seconds(10)},
+          {Does::look, milliseconds(10'100)},
+          {Does::look, seconds(20)}},
+         milliseconds(500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stopwatch watch;
+        watch.start(Duration{});
+        Duration played{};
+        for (const Event& event : c.events) {
+            switch (event.does) {
+                case Does::start:
+                    watch.start(event.at);
+                    break;
+                case Does::stop:
+                    watch.stop(event.at);
+                    break;
+                case Does::look:
+                    break;
+            }
+            played = watch.elapsed(event.at);
+        }
+        EXPECT_EQ(played, c.played);
+    }
+}
+
 // Moves are the steps that went through; time is what passed with the board
-// in play, not at the continue prompt, in the save dialogue or after the
-// win. Each case waits between its keys and ends by walking the corridor.
+// in play, not at the continue prompt, in the save dialogue, after the win
+// or stopped. Each case waits between its keys (then is stopped, without a
+// wait seeing it) and ends by walking the corridor.
 TEST(Score, MovesAndTimePlayed) {
     struct Wait {
         std::string keys_before;
         seconds wait;
+        seconds stopped{};
     };
     struct Case {
         const char* name;
@@ -93,6 +156,19 @@ TEST(Score, MovesAndTimePlayed) {
          6},
         {"a prompt answered with a step is not played either", {{"o", seconds(100)}}, 73, 0},
         {"the save dialogue's time is not played", {{"v", seconds(300)}, {"\x04", seconds(3)}}, 73, 3},
+        {"the rules' time is played", {{"r", seconds(4)}}, 73, 4},
+        {"time stopped is not played, in play or at the rules",
+         {{"dd", seconds(5), seconds(3600)}, {"r", seconds(2), seconds(600)}},
+         73,
+         7},
+        // Each stop after a step, at the start of a tick, counts that tick.
+        {"a stop counts a tick at most",
+         {{"d", seconds(0), seconds(60)},
+          {"d", seconds(0), seconds(60)},
+          {"d", seconds(0), seconds(60)},
+          {"d", seconds(0), seconds(60)}},
+         73,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +176,7 @@ TEST(Score, MovesAndTimePlayed) {
         for (const Wait& wait : c.script) {
             p.console.add_keys(wait.keys_before);
             p.console.add_wait(wait.wait);
+            p.console.add_stop(wait.stopped);
         }
         p.console.add_keys_later(corridor_way);  // after a cancelled save drops what was typed
         EXPECT_EQ(p.game.play(), 0);
@@ -183,8 +260,9 @@ TEST(Score, AWinWithNothingToKeepItIsStillTold) {
 }
 
 // The status shows the moves and the time played as they change: the clock
-// goes on each second while the board is shown, and sleeps while it is not
-// (the rules) or while time does not count (the continue prompt).
+// goes on each second while the board is shown, is not shown while it is
+// not (the rules), and sleeps while time does not count (the continue
+// prompt).
 TEST(Score, TheStatusKeepsUpWithMovesAndTheClock) {
     Played p(testing::corridor());
     p.console.add_keys("d");

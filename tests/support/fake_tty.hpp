@@ -112,6 +112,11 @@ public:
         waited();
         time_ += duration;
     }
+    // Waited for as input is, the task is done at once.
+    void busy(const std::function<void()>& task) override {
+        waited();
+        task();
+    }
     std::chrono::steady_clock::duration running_time() const override { return time_; }
     // Time passes without the game doing anything.
     void let_time_pass(std::chrono::milliseconds duration) { time_ += duration; }

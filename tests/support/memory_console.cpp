@@ -27,7 +27,7 @@ void MemoryConsole::discard_typed() {
     // Resizes and time on the way still happen; only the keys go.
     std::deque<int> kept;
     while (!keys_.empty() && keys_.front() != later_mark) {
-        if (keys_.front() == resize_mark || keys_.front() == wait_mark) {
+        if (keys_.front() == resize_mark || keys_.front() == wait_mark || keys_.front() == stop_mark) {
             kept.push_back(keys_.front());
         }
         keys_.pop_front();
@@ -113,13 +113,22 @@ void MemoryConsole::add_wait(std::chrono::milliseconds duration) {
     waits_.push_back(duration);
 }
 
+void MemoryConsole::add_stop(std::chrono::milliseconds duration) {
+    keys_.push_back(stop_mark);
+    waits_.push_back(duration);
+}
+
+void MemoryConsole::pass_time() {
+    if (keys_.front() == wait_mark || keys_.front() == stop_mark) {
+        time_ += waits_.front();
+        waits_.pop_front();
+    }
+    keys_.pop_front();
+}
+
 void MemoryConsole::pass_marks_but_resizes() {
     while (!keys_.empty() && keys_.front() < 0 && keys_.front() != resize_mark) {
-        if (keys_.front() == wait_mark) {
-            time_ += waits_.front();
-            waits_.pop_front();
-        }
-        keys_.pop_front();
+        pass_time();
     }
 }
 
@@ -155,16 +164,12 @@ bool MemoryConsole::key_within(std::chrono::milliseconds timeout) {
         return true;
     }
     while (!keys_.empty() && keys_.front() < 0 && keys_.front() != resize_mark) {
-        if (keys_.front() == wait_mark) {
-            if (waits_.front() > timeout) {
-                waits_.front() -= timeout;
-                time_ += timeout;
-                return false;
-            }
-            time_ += waits_.front();
-            waits_.pop_front();
+        if (keys_.front() == wait_mark && waits_.front() > timeout) {
+            waits_.front() -= timeout;
+            time_ += timeout;
+            return false;
         }
-        keys_.pop_front();
+        pass_time();
     }
     return true;
 }

@@ -86,6 +86,10 @@ public:
     // This much time passes when the input reaches this point, before the
     // keys added after.
     void add_wait(std::chrono::milliseconds duration);
+    // The game is stopped this long when the input reaches this point: the
+    // clock jumps on at once, as it does for a game that was not running
+    // (SIGSTOP, the machine asleep), whatever the game was waiting for.
+    void add_stop(std::chrono::milliseconds duration);
     // The keys that edit typed lines from now on: a terminal's (the start),
     // or LineKeys::none() for input that is not a terminal, where every byte
     // but a line end is text.
@@ -115,6 +119,7 @@ private:
     static constexpr int resize_mark = -1;  // in keys_: take the next of sizes_
     static constexpr int later_mark = -2;   // in keys_: what follows was typed later
     static constexpr int wait_mark = -3;    // in keys_: the next of waits_ passes
+    static constexpr int stop_mark = -4;    // in keys_: the next of waits_ passes at once
 
     TypedLine type_line(Echo echo);
     // The next byte of input, applying the resizes met on the way.
@@ -122,6 +127,8 @@ private:
     void apply_resize();
     // Passes over the marks at the front of the input but a resize.
     void pass_marks_but_resizes();
+    // Passes over the mark of a wait or a stop at the front of the input.
+    void pass_time();
 
     std::deque<int> keys_;
     KeyReader decoded_;
