@@ -47,7 +47,7 @@ std::string differs_from_shell_screen(const testing::TermSnapshot& shown) {
     for (int row = 0; row < shown.size.rows; ++row) {
         for (int column = 0; column < shown.size.columns; ++column) {
             const bool on_the_line = row == 0 && column < static_cast<int>(shell_line.size());
-            const testing::TermCell wanted{on_the_line ? static_cast<char32_t>(shell_line[column]) : U' '};
+            const testing::TermCell wanted{on_the_line ? static_cast<char32_t>(shell_line[column]) : U' ', {}, {}};
             if (shown.at(row, column) != wanted) {
                 return "row " + std::to_string(row) + ", column " + std::to_string(column) + " shows " +
                        testing::describe(shown.at(row, column));
