@@ -41,20 +41,23 @@ namespace {
 constexpr std::string_view shell_line = "$ maze";
 
 // What differs between a window and the shell's screen before the game: its
-// line, in the terminal's own colours, and the cursor under it; "" when
-// nothing does.
-std::string differs_from_shell_screen(const testing::TermSnapshot& shown) {
+// line, in the terminal's own colours, and the cursor under it, after what
+// the terminal echoed there since (typed while the game was stopped); ""
+// when nothing does.
+std::string differs_from_shell_screen(const testing::TermSnapshot& shown, std::string_view echoed = "") {
+    const std::array<std::string_view, 2> lines{shell_line, echoed};
     for (int row = 0; row < shown.size.rows; ++row) {
         for (int column = 0; column < shown.size.columns; ++column) {
-            const bool on_the_line = row == 0 && column < static_cast<int>(shell_line.size());
-            const testing::TermCell wanted{on_the_line ? static_cast<char32_t>(shell_line[column]) : U' ', {}, {}};
+            const std::string_view line = row < 2 ? lines[static_cast<std::size_t>(row)] : "";
+            const bool on_the_line = column < static_cast<int>(line.size());
+            const testing::TermCell wanted{on_the_line ? static_cast<char32_t>(line[column]) : U' ', {}, {}};
             if (shown.at(row, column) != wanted) {
                 return "row " + std::to_string(row) + ", column " + std::to_string(column) + " shows " +
                        testing::describe(shown.at(row, column));
             }
         }
     }
-    if (shown.cursor_row != 1 || shown.cursor_column != 0) {
+    if (shown.cursor_row != 1 || shown.cursor_column != static_cast<int>(echoed.size())) {
         return "the cursor is at row " + std::to_string(shown.cursor_row) + ", column " +
                std::to_string(shown.cursor_column);
     }
@@ -952,7 +955,8 @@ TEST(PosixTty, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
     EXPECT_FALSE(until_the_end.cursor_visible()) << "the cursor shows on the board once resumed";
     EXPECT_EQ(until_the_end.snapshot().at(0, 0).ch, U'S') << "the board not drawn again once resumed";
     EXPECT_TRUE(pty.window->cursor_visible()) << "the cursor was left hidden";
-    EXPECT_EQ(differs_from_shell_screen(pty.window->snapshot()), "") << "the shell's screen not as it was";
+    EXPECT_EQ(differs_from_shell_screen(pty.window->snapshot(), "ab"), "")
+        << "the shell's screen not as it was, with the keys typed while stopped echoed";
 }
 
 // Stopped by something other than Ctrl-Z (SIGSTOP cannot be caught), while
