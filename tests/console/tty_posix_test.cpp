@@ -934,8 +934,10 @@ TEST(PosixTty, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
     EXPECT_TRUE(pty.window->cursor_visible()) << "the cursor hidden while stopped";
     EXPECT_EQ(differs_from_shell_screen(pty.window->snapshot()), "") << "the shell's screen while stopped";
 
-    // Typed while stopped, in the shell's canonical mode: kept for the game.
+    // Typed while stopped, in the shell's canonical mode: kept for the game,
+    // and echoed on the shell's screen.
     ASSERT_EQ(::write(pty.master, "ab", 2), 2);
+    read_until(pty, "ab");
     ASSERT_EQ(::kill(child, SIGCONT), 0);
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "pending keys lost";
