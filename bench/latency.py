@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Measures the real game on a pseudo-terminal: how fast a move is drawn,
-how much a redraw writes and in how many write calls, the memory a game
-takes (and whether it grows while text piles up), and how long a save's
-password digest takes.
+against the echo floor, how much a redraw writes and in how many write
+calls, the memory a game takes (and whether it grows while text piles up),
+and how long a save's password digest takes.
 
     python3 bench/latency.py [path/to/maze] [--keys N] [--prompts N]
 
@@ -10,6 +10,11 @@ Walks the player back and forth along the way from 'S' towards 'F' (never
 onto it), so that every key is answered with a redraw. A redraw has no
 marker of its end: it is over when the game has made a write call and no
 byte has come for a while (QUIET).
+
+The echo floor is the least any program takes to answer a key on a
+pseudo-terminal: cat in raw mode, which reads the key and writes it back.
+It is measured the same way, each of its keys sent right after one of the
+game's, so that both meet the same load on the machine.
 """
 
 import argparse
@@ -19,6 +24,7 @@ import select
 import statistics
 import sys
 import tempfile
+import termios
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
@@ -84,6 +90,29 @@ def redraw(game, action):
     return first - sent, bytes(game.output[mark:]), write_calls(game.pid) - before
 
 
+def start_echo():
+    """cat on a pseudo-terminal in raw mode, once it answers keys."""
+    echo = PtyGame(None, 80, 24, command=["sh", "-c", "stty raw -echo && exec cat"])
+    deadline = time.monotonic() + 10
+    while termios.tcgetattr(echo.fd)[3] & termios.ECHO:
+        if time.monotonic() > deadline:
+            raise AssertionError("cat's terminal never left its echo")
+        time.sleep(0.01)
+    echo.send("x")
+    echo.read_until("x", timeout=5)
+    return echo
+
+
+def echo_latency(echo):
+    """Seconds from a key to cat's answer."""
+    sent = time.perf_counter()
+    echo.send("e")
+    _, arrived = echo.read_some(5.0)
+    if arrived is None:
+        raise AssertionError("no echo")
+    return arrived - sent
+
+
 def start(binary, directory):
     """A game with its board up; returns (game, board, (the bytes after the
     rules that set the window up and drew the board, their write calls))."""
@@ -107,12 +136,15 @@ def measure_moves(binary, count):
             walk += forth + back
         walk = walk[:count]
 
-        latencies, sizes, writes = [], [], []
+        echo = start_echo()
+        latencies, echoes, sizes, writes = [], [], [], []
         for key in walk:
             latency, drawn, calls = redraw(game, lambda: game.send(key))
             latencies.append(latency * 1e6)
+            echoes.append(echo_latency(echo) * 1e6)
             sizes.append(len(drawn))
             writes.append(calls)
+        echo.close()
 
         # A resize paints the whole window; back at the first size, the
         # board is drawn whole again.
@@ -127,7 +159,7 @@ def measure_moves(binary, count):
         game.send("p")
         game.wait()
         game.close()
-    return latencies, sizes, writes, first_drawing, resizes, peak_kib
+    return latencies, echoes, sizes, writes, first_drawing, resizes, peak_kib
 
 
 def measure_save(binary):
@@ -198,7 +230,7 @@ def main():
     args = parser.parse_args()
     count = max(args.keys, 200)
 
-    latencies, sizes, writes, first_drawing, resizes, peak_kib = measure_moves(args.binary, count)
+    latencies, echoes, sizes, writes, first_drawing, resizes, peak_kib = measure_moves(args.binary, count)
     save_seconds, save_peak_kib = measure_save(args.binary)
     fresh_kib, piled_kib, prompt_seconds = measure_prompts(args.binary, args.prompts)
 
@@ -214,6 +246,10 @@ def main():
     print("maze on a pseudo-terminal, %d movement keys, each answered by a redraw" % count)
     print("  key to first byte of the redraw: median %.0f us, 95th percentile %.0f us (goal: median < 1000 us)"
           % (statistics.median(latencies), percentile(latencies, 0.95)))
+    print("  echo floor, cat answering a key the same way: median %.0f us, 95th percentile %.0f us"
+          % (statistics.median(echoes), percentile(echoes, 0.95)))
+    print("  key to redraw against the echo floor: %.2f x the median (goal: at most 1.5 x)"
+          % (statistics.median(latencies) / statistics.median(echoes)))
     print("  bytes per ordinary step: median %d, most %d (goal: median <= 32)"
           % (statistics.median(sizes), max(sizes)))
     print("  write calls per redraw: median %d, most %d (goal: exactly 1)"

@@ -150,8 +150,10 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     std::error_code write_error;
+    std::optional<maze::Game::WinReport> win_report;
+    const maze::Surface surface = maze::Surface::alternate_screen;
     {
-        maze::TerminalConsole console(*tty, look);
+        maze::TerminalConsole console(*tty, look, surface);
         // With a seed, every carving takes it in place of the calendar second.
         const std::optional<std::uint32_t> seed =
             options.daily ? std::optional(maze::daily_seed(maze::utc_today())) : options.seed;
@@ -170,8 +172,18 @@ int main(int argc, char** argv) {
         status = game.run();
         console.flush();
         write_error = console.write_error();
+        win_report = std::move(game.win_report);
     }
     tty.reset();  // the terminal as it was found, before anything is said on standard error
+    if (win_report && surface == maze::Surface::alternate_screen) {
+        // The win box went with the alternate screen: its line is said again
+        // on the shell's, where it stays.
+        std::printf("%s\n", win_report->line.c_str());
+        std::fflush(stdout);
+        if (win_report->problem) {
+            std::fprintf(stderr, "maze: %s\n", win_report->problem->c_str());
+        }
+    }
     if (write_error) {
         std::fprintf(stderr, "maze: could not write to the terminal: %s\n", write_error.message().c_str());
         return status != 0 ? status : 1;

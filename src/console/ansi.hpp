@@ -17,11 +17,19 @@ inline constexpr std::string_view begin_synchronized = "\x1b[?2026h";  // hold s
 inline constexpr std::string_view end_synchronized = "\x1b[?2026l";    // ...this, so a frame never tears
 inline constexpr std::string_view hide_cursor = "\x1b[?25l";           // DECTCEM off: no cursor under the board
 inline constexpr std::string_view show_cursor = "\x1b[?25h";           // DECTCEM on
+// xterm's alternate screen (DEC private mode 1049, which the Windows console
+// takes too): entering it saves the cursor and shows a screen of its own;
+// leaving it shows the shell's screen again as it was, the cursor put back.
+inline constexpr std::string_view enter_alternate_screen = "\x1b[?1049h";
+inline constexpr std::string_view leave_alternate_screen = "\x1b[?1049l";
 
 // Puts the terminal's colours, updates and cursor back however a write was
 // cut short: CAN ends an escape sequence or title string in progress (and a
 // partial UTF-8 character with it), then a synchronized update is ended, the
 // colours reset and the cursor shown, whether or not the game had hidden it.
 inline constexpr std::string_view end_of_output = "\x18\x1b[?2026l\x1b[0m\x1b[?25h";
+// The same from the alternate screen, which is left before the colours are
+// reset, so that the reset holds on the shell's screen.
+inline constexpr std::string_view end_of_output_leaving_alternate = "\x18\x1b[?2026l\x1b[?1049l\x1b[0m\x1b[?25h";
 
 }  // namespace maze::ansi

@@ -299,18 +299,9 @@ void finish(Painter& painter, const Screen& to) {
     painter.set_ink(to.pen());
 }
 
-bool same_row(const Screen& from, const Screen& to, int row) {
-    for (int column = 0; column < to.size().columns; ++column) {
-        if (from.at(row, column) != to.at(row, column)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string paint_changes(Painter painter, const Screen& from, const Screen& to) {
     for (int row = 0; row < to.size().rows; ++row) {
-        if (!same_row(from, to, row)) {
+        if (!to.same_row(from, row)) {
             paint_row(painter, from, to, row);
         }
     }
@@ -333,14 +324,18 @@ Ink main_blank_ink(const Screen& screen) {
     return static_cast<Ink>(std::max_element(counts.begin(), counts.end()) - counts.begin());
 }
 
-std::size_t visible_cells(const Screen& screen) {
+// Whether fewer than bytes cells are not blank: counted only that far.
+bool fewer_visible_cells(const Screen& screen, std::size_t bytes) {
     std::size_t count = 0;
     for (int row = 0; row < screen.size().rows; ++row) {
         for (int column = 0; column < screen.size().columns; ++column) {
             count += screen.at(row, column).ch != U' ' ? 1 : 0;
         }
+        if (count >= bytes) {
+            return false;
+        }
     }
-    return count;
+    return true;
 }
 
 // A frame as sent: bracketed as one synchronized update if asked, and the
@@ -415,7 +410,7 @@ std::string render(const Screen& shown, const Screen& drawn) {
     // Bracketed before the full paint's size is weighed: it is bracketed too.
     best = framed(best, best.size() > tearing_size, cursor_visible);
     // A full paint writes at least one byte for every cell that is not blank.
-    if (best.size() > visible_cells(drawn)) {
+    if (fewer_visible_cells(drawn, best.size())) {
         std::string whole = full_paint(drawn);
         if (whole.size() <= best.size()) {
             return whole;

@@ -1,6 +1,7 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "text/utf8.hpp"
@@ -25,9 +26,10 @@ Screen Screen::unknown(WindowSize size) {
 }
 
 bool Screen::operator==(const Screen& other) const {
-    return size_ == other.size_ && cells_ == other.cells_ && cursor_ == other.cursor_ &&
-           cursor_known_ == other.cursor_known_ && cursor_visible_ == other.cursor_visible_ &&
-           cursor_visibility_known_ == other.cursor_visibility_known_ && pen_ == other.pen_;
+    return size_ == other.size_ && same_cells(cells_.data(), other.cells_.data(), cells_.size()) &&
+           cursor_ == other.cursor_ && cursor_known_ == other.cursor_known_ &&
+           cursor_visible_ == other.cursor_visible_ && cursor_visibility_known_ == other.cursor_visibility_known_ &&
+           pen_ == other.pen_;
 }
 
 void Screen::copy_window(const Screen& other) {
@@ -46,7 +48,11 @@ void Screen::copy_window(const Screen& other) {
 }
 
 void Screen::erase_display() {
-    std::fill(cells_.begin(), cells_.end(), blank());
+    // Copied in ever larger pieces: a cell at a time is many times slower.
+    cells_[0] = blank();
+    for (std::size_t done = 1; done < cells_.size(); done *= 2) {
+        std::memcpy(&cells_[done], cells_.data(), std::min(done, cells_.size() - done) * sizeof(Cell));
+    }
     std::fill(rows_.begin(), rows_.end(), blank_row());
     history_.clear();
     history_cells_ = 0;
@@ -65,7 +71,29 @@ void Screen::move_to(int row, int column) {
 void Screen::write(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
-        const char32_t ch = decode_utf8(text, at).value_or(replacement_character);
+        const auto lead = static_cast<unsigned char>(text[at]);
+        char32_t ch = 0;
+        if (lead >= 0x20 && lead < 0x7F) {
+            put(lead, 1);  // printable ASCII: one column
+            ++at;
+            continue;
+        }
+        if (lead < 0x80) {
+            ch = lead;
+            ++at;
+        } else if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && at + 2 < text.size() &&
+                   (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80 &&
+                   (static_cast<unsigned char>(text[at + 2]) & 0xC0) == 0x80) {
+            // Three bytes, neither overlong nor a surrogate whatever follows
+            // the lead (the board's blocks): decoded here, as decode_utf8
+            // would.
+            ch = (static_cast<char32_t>(lead & 0x0F) << 12) |
+                 (static_cast<char32_t>(static_cast<unsigned char>(text[at + 1]) & 0x3F) << 6) |
+                 static_cast<char32_t>(static_cast<unsigned char>(text[at + 2]) & 0x3F);
+            at += 3;
+        } else {
+            ch = decode_utf8(text, at).value_or(replacement_character);
+        }
         if (ch == U'\n') {
             new_line();
         } else {
@@ -74,13 +102,24 @@ void Screen::write(std::string_view text) {
     }
 }
 
+int Screen::width_of(char32_t ch) {
+    if (ch < 0x7F) {
+        return 1;
+    }
+    if (ch != last_looked_up_) {
+        last_looked_up_ = ch;
+        last_width_ = display_width(ch);
+    }
+    return last_width_;
+}
+
 void Screen::write(char32_t ch) {
     if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0)) {
         return;
     }
     // A character whose width terminals disagree on (emoji, combining marks,
     // most symbols) would put every later cell of its row out of place.
-    const int width = display_width(ch);
+    const int width = width_of(ch);
     if (width == 0) {
         put(replacement_character, 1);
     } else {
@@ -111,33 +150,35 @@ void Screen::line_feed() {
 }
 
 void Screen::put(char32_t ch, int width) {
-    if (width > size_.columns) {
+    const int columns = size_.columns;
+    if (width > columns) {
         return;  // a wide character cannot show in a window of one column
     }
-    if (cursor_.wrap_pending || cursor_.column + width > size_.columns) {
-        rows_[static_cast<std::size_t>(cursor_.row)].wrapped_at = cursor_.wrap_pending ? size_.columns : cursor_.column;
+    if (cursor_.wrap_pending || cursor_.column + width > columns) {
+        rows_[static_cast<std::size_t>(cursor_.row)].wrapped_at = cursor_.wrap_pending ? columns : cursor_.column;
         new_line();
     }
-    const int row = cursor_.row;
     const int column = cursor_.column;
+    const int end = column + width;
+    Cell* const line = cells_.data() + index(cursor_.row, 0);
     // Writing over half of a wide character blanks its other half.
-    if (at(row, column).width == 0 && column > 0) {
-        cells_[index(row, column - 1)] = Cell{U' ', 1, at(row, column - 1).ink, true};
+    if (column > 0 && line[column].width == 0) {
+        line[column - 1] = Cell{U' ', 1, line[column - 1].ink, true};
     }
-    if (column + width < size_.columns && at(row, column + width).width == 0) {
-        cells_[index(row, column + width)] = Cell{U' ', 1, at(row, column + width).ink, true};
+    if (end < columns && line[end].width == 0) {
+        line[end] = Cell{U' ', 1, line[end].ink, true};
     }
-    cells_[index(row, column)] = Cell{ch, static_cast<std::uint8_t>(width), pen_, true};
+    line[column] = Cell{ch, static_cast<std::uint8_t>(width), pen_, true};
     if (width == 2) {
-        cells_[index(row, column + 1)] = Cell{U' ', 0, pen_, true};
+        line[column + 1] = Cell{U' ', 0, pen_, true};
     }
-    int& used = rows_[static_cast<std::size_t>(row)].used;
-    used = std::max(used, column + width);
-    if (column + width >= size_.columns) {
-        cursor_.column = size_.columns - 1;
+    RowText& text = rows_[static_cast<std::size_t>(cursor_.row)];
+    text.used = std::max(text.used, end);
+    if (end >= columns) {
+        cursor_.column = columns - 1;
         cursor_.wrap_pending = true;
     } else {
-        cursor_.column = column + width;
+        cursor_.column = end;
     }
 }
 

@@ -1,24 +1,35 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "console/window.hpp"
 
 namespace maze {
 
-// One character cell of the window.
+// One character cell of the window. It has no padding, so that rows of cells
+// are compared byte by byte (same_cells).
 struct Cell {
     char32_t ch = U' ';
     std::uint8_t width = 1;  // columns: 1, 2 for a wide character, 0 for the cell it covers
     Ink ink = Ink::plain;
-    bool known = true;  // false: the terminal may show anything here
+    bool known = true;        // false: the terminal may show anything here
+    std::uint8_t unused = 0;  // always 0: the room padding would take
 
     bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 8 && std::has_unique_object_representations_v<Cell>);
+
+// Whether count cells from a and from b are the same.
+inline bool same_cells(const Cell* a, const Cell* b, std::size_t count) {
+    return std::memcmp(a, b, count * sizeof(Cell)) == 0;
+}
 
 struct Cursor {
     int row = 0;
@@ -45,6 +56,11 @@ public:
 
     WindowSize size() const { return size_; }
     const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
+    // Whether a row shows the same cells as that row of other, of one size.
+    bool same_row(const Screen& other, int row) const {
+        return same_cells(&cells_[index(row, 0)], &other.cells_[index(row, 0)],
+                          static_cast<std::size_t>(size_.columns));
+    }
     const Cursor& cursor() const { return cursor_; }
     bool cursor_known() const { return cursor_known_; }
     // Whether the cursor shows (DECTCEM), and whether that is known: a
@@ -107,6 +123,10 @@ private:
     }
     Cell blank() const { return Cell{U' ', 1, pen_, true}; }
     void put(char32_t ch, int width);
+    // The width a character takes here, as write gives it (0: none that
+    // terminals agree on); the last one looked up is kept, as text is mostly
+    // runs of the same characters.
+    int width_of(char32_t ch);
     // Keeps a row that is about to scroll off, dropping the oldest kept ones
     // beyond kept_cells.
     void keep(int row);
@@ -141,6 +161,8 @@ private:
     Ink pen_ = Ink::plain;
     Ink background_ = Ink::plain;  // the colours of the last erase
     long scrolls_ = 0;
+    char32_t last_looked_up_ = U' ';
+    int last_width_ = 1;
 };
 
 }  // namespace maze

@@ -29,13 +29,16 @@ std::string ascii_only(std::string_view text) {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(Tty& tty, Look look)
+TerminalConsole::TerminalConsole(Tty& tty, Look look, Surface surface)
     : tty_(tty),
       look_(look),
       board_(look),
       page_(tty.window_size().value_or(fallback_size)),
       shown_(Screen::unknown(page_.size())) {
     tty_.set_listener([this](Tty::Event event) { on_event(event); });
+    if (surface == Surface::alternate_screen) {
+        tty_.enter_alternate_screen();
+    }
 }
 
 TerminalConsole::~TerminalConsole() {

@@ -17,6 +17,11 @@
 
 namespace maze {
 
+// Where the game is drawn: on the terminal's alternate screen, which leaves
+// the shell's screen as it was once the game is over, or on the screen the
+// shell writes on, where what the game wrote stays.
+enum class Surface { alternate_screen, shell_screen };
+
 // The console on a terminal, the same on every platform. What the game draws
 // goes into the page, the model of the window; before anything blocks, only
 // what changed on it is sent, in one write. Keys are decoded from the
@@ -24,10 +29,11 @@ namespace maze {
 // look decides the colours and characters, and the board view how the board
 // is laid out. The cursor is hidden from the board's drawing until the next
 // clear, but shown while a word is typed. A resize, or resuming after a
-// stop, paints the window whole, the page drawn again at the new size.
+// stop, paints the window whole, the page drawn again at the new size. On the
+// alternate screen, it is entered before anything is drawn.
 class TerminalConsole final : public Console {
 public:
-    explicit TerminalConsole(Tty& tty, Look look = {});
+    explicit TerminalConsole(Tty& tty, Look look = {}, Surface surface = Surface::alternate_screen);
     ~TerminalConsole() override;
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;

@@ -50,6 +50,11 @@ public:
     // Whether what is typed stays off the screen unless the game echoes it:
     // the terminal's own echo is off, or the input is no terminal.
     virtual bool echo_off() const = 0;
+    // Plays on the terminal's alternate screen from now on, as full-screen
+    // programs do. Whenever the terminal is given back (at the end, at a
+    // signal that ends the game, at a stop) the alternate screen is left and
+    // the shell's screen shows again as it was; resuming enters it again.
+    virtual void enter_alternate_screen() = 0;
     // Titles the window; the title it had is put back at the end.
     virtual void set_title(std::string_view title) = 0;
     // Drops every key typed on the terminal and not yet read. Input that is

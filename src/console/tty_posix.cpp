@@ -36,6 +36,7 @@ struct Restore {
     bool have_modes = false;
     termios modes{};
     volatile std::sig_atomic_t title_saved = 0;
+    volatile std::sig_atomic_t alternate = 0;  // the terminal shows its alternate screen
     volatile std::sig_atomic_t pending = 0;
 };
 Restore restore_state;
@@ -77,7 +78,8 @@ bool write_fully(int fd, const char* data, std::size_t size) {
 enum class Giving { for_a_stop, at_the_end, at_an_ending_signal };
 
 // Puts the terminal back as it was found, the cursor shown (end_of_output
-// shows it, hidden by the game or not). At the end of the game, keys typed
+// shows it, hidden by the game or not) and the alternate screen left, so
+// that the shell's screen shows again. At the end of the game, keys typed
 // and not read are discarded, so that they do not reach the shell; a stop
 // keeps them for the game. At an ending signal the process must end whatever
 // the terminal does: output stopped (Ctrl-S, or tcflow from elsewhere) is
@@ -107,7 +109,10 @@ void restore_terminal(Giving giving) {
             blocking_flags = flags;
         }
     }
-    write_fully(out_fd, ansi::end_of_output.data(), ansi::end_of_output.size());
+    const std::string_view end =
+        restore_state.alternate != 0 ? ansi::end_of_output_leaving_alternate : ansi::end_of_output;
+    write_fully(out_fd, end.data(), end.size());
+    restore_state.alternate = 0;
     if (restore_state.title_saved != 0) {
         write_fully(out_fd, ansi::pop_title.data(), ansi::pop_title.size());
         restore_state.title_saved = 0;
@@ -264,6 +269,7 @@ PosixTty::PosixTty(int in_fd, int out_fd, ModeCalls calls) : in_fd_(in_fd), out_
     restore_state.out_fd = out_fd;
     restore_state.have_modes = calls_.get(in_fd, &restore_state.modes) == 0;
     restore_state.title_saved = 0;
+    restore_state.alternate = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     restore_state.pending = 1;
     install_signal_handlers();
@@ -397,6 +403,9 @@ void PosixTty::suspend() {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     restore_state.pending = 1;
     take_modes_again();
+    if (alternate_) {
+        enter_alternate_screen();
+    }
 }
 
 void PosixTty::take_modes_again() {
@@ -519,6 +528,15 @@ std::optional<WindowSize> PosixTty::window_size() const {
         return std::nullopt;
     }
     return WindowSize{size.ws_col, size.ws_row};
+}
+
+void PosixTty::enter_alternate_screen() {
+    alternate_ = true;
+    // Marked before it is written: a signal in the middle of the write
+    // still leaves it.
+    restore_state.alternate = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    write_all(ansi::enter_alternate_screen);
 }
 
 void PosixTty::set_title(std::string_view title) {

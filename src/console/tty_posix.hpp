@@ -40,10 +40,11 @@ struct ModeCalls {
 // Ctrl-Z (SIGTSTP), window resizes (SIGWINCH) and being continued (SIGCONT)
 // are only recorded by their handlers and acted on while the game waits for
 // input or time: a stop request puts the terminal back as it was found and
-// stops the process; once continued, the game's modes come back and the
-// listener hears of it so that the screen can be painted again. A busy task
-// runs on a thread of its own while this one waits for it in the same way,
-// so that a stop takes effect at once then too.
+// stops the process; once continued, the game's modes (and the alternate
+// screen, if it was entered) come back and the listener hears of it so that
+// the screen can be painted again. A busy task runs on a thread of its own
+// while this one waits for it in the same way, so that a stop takes effect
+// at once then too.
 class PosixTty final : public Tty {
 public:
     PosixTty(int in_fd, int out_fd, ModeCalls calls = {});
@@ -63,6 +64,7 @@ public:
     std::optional<WindowSize> window_size() const override;
     LineKeys line_keys() const override;
     bool echo_off() const override { return echo_off_; }
+    void enter_alternate_screen() override;
     void set_title(std::string_view title) override;
     void discard_input() override;
 
@@ -92,6 +94,7 @@ private:
     ModeCalls calls_;
     bool input_ended_ = false;
     bool echo_off_ = true;                               // the modes were taken, or there are none to take
+    bool alternate_ = false;                             // played on the alternate screen, entered again on resuming
     std::chrono::steady_clock::duration stopped_for_{};  // in total, while suspended or taking the modes again
 };
 

@@ -27,6 +27,7 @@ struct Restore {
     UINT output_code_page = 0;
     bool title_saved = false;
     std::wstring title;
+    std::atomic<bool> alternate{false};  // the console shows its alternate screen
     std::atomic<bool> pending{false};
 };
 Restore restore_state;
@@ -70,14 +71,17 @@ bool write_fully(HANDLE out, bool console, std::string_view bytes) {
     return true;
 }
 
-// Puts the console back as it was found, the cursor shown, discarding keys
-// typed and not read (they would otherwise reach the shell). Runs once,
-// whoever calls it first.
+// Puts the console back as it was found, the cursor shown and the alternate
+// screen left, discarding keys typed and not read (they would otherwise reach
+// the shell). Runs once, whoever calls it first.
 void restore_console() {
     if (!restore_state.pending.exchange(false)) {
         return;
     }
-    write_fully(restore_state.out, restore_state.have_out_mode, ansi::end_of_output);  // while still understood
+    // While still understood.
+    write_fully(restore_state.out, restore_state.have_out_mode,
+                restore_state.alternate ? ansi::end_of_output_leaving_alternate : ansi::end_of_output);
+    restore_state.alternate = false;
     if (restore_state.have_out_mode) {
         // That showed the cursor; should the write have fallen short (the
         // window closing, say), the console is told directly as well.
@@ -140,6 +144,7 @@ WindowsTty::WindowsTty() : in_(GetStdHandle(STD_INPUT_HANDLE)), out_(GetStdHandl
     restore_state.input_code_page = GetConsoleCP();
     restore_state.output_code_page = GetConsoleOutputCP();
     restore_state.title_saved = false;
+    restore_state.alternate = false;
     if (out_console_) {
         // DISABLE_NEWLINE_AUTO_RETURN also makes the cursor wait at the last
         // column as terminals do; a console without it still works.
@@ -315,6 +320,13 @@ void WindowsTty::discard_input() {
     // among them is still heard; only the keys go.
     take_events();
     pending_.clear();
+}
+
+void WindowsTty::enter_alternate_screen() {
+    // Marked before it is written: Ctrl-C in the middle of the write still
+    // leaves it.
+    restore_state.alternate = true;
+    write_all(ansi::enter_alternate_screen);
 }
 
 void WindowsTty::set_title(std::string_view title) {

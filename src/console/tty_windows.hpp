@@ -22,9 +22,10 @@ public:
 // The process's console on Windows, for one run. It saves the console's input
 // and output modes, code pages and title, switches the output to
 // virtual-terminal mode with UTF-8 (so the same escape sequences serve both
-// platforms) and the input to key events, and puts everything back when
-// destroyed or when Ctrl-C, Ctrl-Break or closing the window ends the game;
-// keys typed and not read are then discarded. Key events are turned into the
+// platforms, the alternate screen too) and the input to key events, and puts
+// everything back (the alternate screen left) when destroyed or when Ctrl-C,
+// Ctrl-Break or closing the window ends the game; keys typed and not read are
+// then discarded. Key events are turned into the
 // bytes a terminal would send; a change of the window's size is heard while
 // the game waits. Input or output that is not a console is used as it is; the
 // window's size is the console's even when the output is redirected. A busy
@@ -51,6 +52,7 @@ public:
     std::optional<WindowSize> window_size() const override;
     LineKeys line_keys() const override;
     bool echo_off() const override { return echo_off_; }
+    void enter_alternate_screen() override;
     void set_title(std::string_view title) override;
     void discard_input() override;
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "console/console.hpp"
@@ -51,6 +52,14 @@ public:
     std::optional<Record> saved;
     // Keeps a win among the player's results; nothing keeps them when empty.
     std::function<AddedResult(const Result&)> record_result;
+    // What the win said under its box: its line and any problem keeping it,
+    // to be said again once the terminal is given back (the screen the box
+    // was drawn on may be gone by then).
+    struct WinReport {
+        std::string line;
+        std::optional<std::string> problem;
+    };
+    std::optional<WinReport> win_report;
     int x = 0;      // player row
     int y = 0;      // player column
     int input = 0;  // last key read

@@ -67,7 +67,8 @@ void Game::report_win() {
         win.resumed = score.resumed;
         added = record_result(win);
     }
-    console_.write_line(win_line(score, played, added.new_best));
+    win_report = WinReport{win_line(score, played, added.new_best), added.problem};
+    console_.write_line(win_report->line);
     if (added.problem) {
         console_.write_line(*added.problem);
     }

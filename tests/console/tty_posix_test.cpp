@@ -37,11 +37,40 @@
 namespace maze {
 namespace {
 
-// A pseudo-terminal pair; the game's side is the slave.
+// What the shell has written before the game: its prompt and the command.
+constexpr std::string_view shell_line = "$ maze";
+
+// What differs between a window and the shell's screen before the game: its
+// line, in the terminal's own colours, and the cursor under it, after what
+// the terminal echoed there since (typed while the game was stopped); ""
+// when nothing does.
+std::string differs_from_shell_screen(const testing::TermSnapshot& shown, std::string_view echoed = "") {
+    const std::array<std::string_view, 2> lines{shell_line, echoed};
+    for (int row = 0; row < shown.size.rows; ++row) {
+        for (int column = 0; column < shown.size.columns; ++column) {
+            const std::string_view line = row < 2 ? lines[static_cast<std::size_t>(row)] : "";
+            const bool on_the_line = column < static_cast<int>(line.size());
+            const testing::TermCell wanted{on_the_line ? static_cast<char32_t>(line[column]) : U' ', {}, {}};
+            if (shown.at(row, column) != wanted) {
+                return "row " + std::to_string(row) + ", column " + std::to_string(column) + " shows " +
+                       testing::describe(shown.at(row, column));
+            }
+        }
+    }
+    if (shown.cursor_row != 1 || shown.cursor_column != static_cast<int>(echoed.size())) {
+        return "the cursor is at row " + std::to_string(shown.cursor_row) + ", column " +
+               std::to_string(shown.cursor_column);
+    }
+    return "";
+}
+
+// A pseudo-terminal pair; the game's side is the slave. Its window shows the
+// shell's line before the game.
 struct Pty {
     Pty() {
         EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
         EXPECT_EQ(::tcgetattr(slave, &original), 0);
+        window->feed(std::string(shell_line) + "\r\n");
     }
     ~Pty() {
         if (slave >= 0) {
@@ -93,9 +122,10 @@ termios await_modes(const Pty& pty, Wanted wanted) {
     return modes;
 }
 
-// What every way out writes last: any sequence cut short is ended, then the
-// colours, the cursor and the title are put back.
-const std::string restored = std::string(ansi::end_of_output) + std::string(ansi::pop_title);
+// What every way out writes last: any sequence cut short is ended, the
+// alternate screen left, then the colours, the cursor and the title are put
+// back.
+const std::string restored = std::string(ansi::end_of_output_leaving_alternate) + std::string(ansi::pop_title);
 
 bool is_raw(const termios& modes) {
     return (modes.c_lflag & ICANON) == 0;
@@ -524,13 +554,14 @@ std::string how_it_ended(int status) {
     return "exited with " + std::to_string(WEXITSTATUS(status));
 }
 
-// The terminal left as the game found it: its modes, the colours, the cursor
-// and the title put back last, and no key typed ahead left over for the
-// shell.
+// The terminal left as the game found it: its modes, the shell's screen as
+// it was (the alternate screen left), the colours, the cursor and the title
+// put back last, and no key typed ahead left over for the shell.
 void expect_given_back(const Pty& pty) {
     EXPECT_TRUE(same_modes(pty.modes(), pty.original));
     const std::string out = pty.drain();
     EXPECT_TRUE(out.ends_with(restored)) << ::testing::PrintToString(out);
+    EXPECT_EQ(differs_from_shell_screen(pty.window->snapshot()), "") << "the shell's screen not as it was";
     EXPECT_TRUE(pty.window->cursor_visible()) << "the cursor was left hidden";
     EXPECT_EQ(unread(pty), 0) << "keys typed ahead were left unread";
 }
@@ -826,7 +857,8 @@ TEST(PosixTty, AStopKeepsKeysTypedAheadAndTheEndDiscardsThem) {
 // A signal can end the game in the middle of a write: whatever the last
 // byte that reached the terminal, what the restore writes then leaves it
 // taking text as usual, in its own colours, with the cursor shown and
-// nothing stray.
+// nothing stray; from the alternate screen, the shell's screen shows again
+// as it was.
 TEST(PosixTty, TheRestoreRecoversFromAWriteCutAnywhere) {
     Screen board({12, 4});
     board.set_pen(Ink::red);
@@ -836,25 +868,42 @@ TEST(PosixTty, TheRestoreRecoversFromAWriteCutAnywhere) {
     board.set_cursor_visible(false);
     const std::string frame = std::string(ansi::set_title_start) + "Maze Game" + std::string(ansi::set_title_end) +
                               full_paint(board) + "\x1b[3;5H";
-    for (std::size_t cut = 0; cut <= frame.size(); ++cut) {
-        SCOPED_TRACE(::testing::Message() << "cut after " << ::testing::PrintToString(frame.substr(0, cut)));
-        testing::VtermScreen terminal({12, 4});
-        terminal.feed(frame.substr(0, cut));
-        terminal.feed(ansi::end_of_output);
-        const testing::TermSnapshot before = terminal.snapshot();
-        ASSERT_TRUE(before.cursor_visible) << "the cursor was left hidden";
-        for (const testing::TermCell& cell : before.cells) {
-            ASSERT_NE(cell.ch, U'\uFFFD') << "a character cut short was shown";
-        }
-        terminal.feed("ok");
-        const testing::TermSnapshot after = terminal.snapshot();
-        ASSERT_EQ(after.cursor_row, before.cursor_row);
-        ASSERT_EQ(after.cursor_column, before.cursor_column + 2) << "the text was taken as part of a sequence";
-        for (int i = 0; i < 2; ++i) {
-            const testing::TermCell& cell = after.at(before.cursor_row, before.cursor_column + i);
-            EXPECT_EQ(cell.ch, U"ok"[i]);
-            EXPECT_EQ(cell.fg, testing::TermColor{}) << "not in the terminal's own colours";
-            EXPECT_EQ(cell.bg, testing::TermColor{});
+    struct Played {
+        const char* name;
+        std::string_view entered;  // before the game's first frame
+        std::string_view restore;
+    };
+    const std::array<Played, 2> surfaces{{
+        {"the shell's screen", "", ansi::end_of_output},
+        {"the alternate screen", ansi::enter_alternate_screen, ansi::end_of_output_leaving_alternate},
+    }};
+    for (const Played& surface : surfaces) {
+        for (std::size_t cut = 0; cut <= frame.size(); ++cut) {
+            SCOPED_TRACE(::testing::Message()
+                         << "on " << surface.name << ", cut after " << ::testing::PrintToString(frame.substr(0, cut)));
+            testing::VtermScreen terminal({12, 4});
+            terminal.feed(std::string(shell_line) + "\r\n");
+            terminal.feed(surface.entered);
+            terminal.feed(frame.substr(0, cut));
+            terminal.feed(surface.restore);
+            const testing::TermSnapshot before = terminal.snapshot();
+            if (!surface.entered.empty()) {
+                ASSERT_EQ(differs_from_shell_screen(before), "") << "the shell's screen not as it was";
+            }
+            ASSERT_TRUE(before.cursor_visible) << "the cursor was left hidden";
+            for (const testing::TermCell& cell : before.cells) {
+                ASSERT_NE(cell.ch, U'\uFFFD') << "a character cut short was shown";
+            }
+            terminal.feed("ok");
+            const testing::TermSnapshot after = terminal.snapshot();
+            ASSERT_EQ(after.cursor_row, before.cursor_row);
+            ASSERT_EQ(after.cursor_column, before.cursor_column + 2) << "the text was taken as part of a sequence";
+            for (int i = 0; i < 2; ++i) {
+                const testing::TermCell& cell = after.at(before.cursor_row, before.cursor_column + i);
+                EXPECT_EQ(cell.ch, U"ok"[i]);
+                EXPECT_EQ(cell.fg, testing::TermColor{}) << "not in the terminal's own colours";
+                EXPECT_EQ(cell.bg, testing::TermColor{});
+            }
         }
     }
 }
@@ -901,22 +950,33 @@ TEST(PosixTty, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
     EXPECT_TRUE(same_modes(pty.modes(), pty.original)) << "modes while stopped";
     EXPECT_EQ(pty.drain(), restored) << "colours, cursor and title put back before stopping";
     EXPECT_TRUE(pty.window->cursor_visible()) << "the cursor hidden while stopped";
+    EXPECT_EQ(differs_from_shell_screen(pty.window->snapshot()), "") << "the shell's screen while stopped";
 
-    // Typed while stopped, in the shell's canonical mode: kept for the game.
+    // Typed while stopped, in the shell's canonical mode: kept for the game,
+    // and echoed on the shell's screen.
     ASSERT_EQ(::write(pty.master, "ab", 2), 2);
+    read_until(pty, "ab");
     ASSERT_EQ(::kill(child, SIGCONT), 0);
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "pending keys lost";
     EXPECT_TRUE(same_modes(pty.modes(), pty.original));
-    const std::string resumed = std::string("\x1b[22;0t\x1b]0;Maze Game\x07") + child_screen + restored;
+    // Resumed, the game is drawn on the alternate screen again, so that the
+    // end leaves the shell's screen as it was once more.
+    const std::string resumed =
+        std::string(ansi::enter_alternate_screen) + "\x1b[22;0t\x1b]0;Maze Game\x07" + child_screen + restored;
     const std::string out = pty.drain();
     EXPECT_NE(out.find(resumed), std::string::npos) << ::testing::PrintToString(out);
-    // Until the end gave the terminal back, the board hid the cursor again.
+    // Until the end gave the terminal back, the board showed and hid the
+    // cursor again.
     testing::VtermScreen until_the_end({80, 24});
     until_the_end.set_line_feeds_to_crlf(false);
+    until_the_end.feed(std::string(shell_line) + "\r\n");
     until_the_end.feed(std::string_view(out).substr(0, out.rfind(restored)));
     EXPECT_FALSE(until_the_end.cursor_visible()) << "the cursor shows on the board once resumed";
+    EXPECT_EQ(until_the_end.snapshot().at(0, 0).ch, U'S') << "the board not drawn again once resumed";
     EXPECT_TRUE(pty.window->cursor_visible()) << "the cursor was left hidden";
+    EXPECT_EQ(differs_from_shell_screen(pty.window->snapshot(), "ab"), "")
+        << "the shell's screen not as it was, with the keys typed while stopped echoed";
 }
 
 // Stopped by something other than Ctrl-Z (SIGSTOP cannot be caught), while
@@ -1125,12 +1185,12 @@ TEST(PosixTty, SleepOutlastsSignalsAndTheSizeIsOnlyATerminalsOwn) {
 // Runs body against a terminal console over a pipe and returns the bytes
 // written, the terminal's own restoring at the end included.
 template <typename Body>
-std::string terminal_bytes(Body body) {
+std::string terminal_bytes(Body body, Surface surface = Surface::alternate_screen) {
     std::array<int, 2> fds{};
     EXPECT_EQ(::pipe(fds.data()), 0);
     {
         PosixTty tty(fds[0], fds[1]);
-        TerminalConsole console(tty);
+        TerminalConsole console(tty, {}, surface);
         body(console);
     }
     ::close(fds[1]);
@@ -1159,6 +1219,41 @@ TEST(PosixTty, WindowSetUpSavesTheTitleOnceItIsPaintedAndThePopComesLast) {
     EXPECT_LT(painted, titled) << "the window is painted yellow before the title is saved";
     EXPECT_EQ(bytes.find("x", titled + push_and_title.size()), titled + push_and_title.size());
     EXPECT_TRUE(bytes.ends_with("\x1b[0m\x1b[?25h\x1b[23;0t")) << "colours and cursor, then the title, put back last";
+}
+
+// The alternate screen is entered before anything is drawn when the console
+// is to draw there, and left at the end only then: drawn on the shell's
+// screen, the game's text stays there.
+TEST(PosixTty, TheAlternateScreenIsEnteredAndLeftOnlyWhereTheGameIsDrawnOnIt) {
+    struct Case {
+        const char* name;
+        Surface surface;
+        std::string_view first;
+        std::string_view restore;
+    };
+    const std::array<Case, 2> cases{{
+        {"on the alternate screen", Surface::alternate_screen, ansi::enter_alternate_screen,
+         ansi::end_of_output_leaving_alternate},
+        {"on the shell's screen", Surface::shell_screen, "\x1b[?2026h", ansi::end_of_output},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = terminal_bytes(
+            [](TerminalConsole& console) {
+                console.set_up_window();
+                console.write("x");
+            },
+            c.surface);
+        EXPECT_TRUE(bytes.starts_with(c.first)) << ::testing::PrintToString(bytes);
+        const std::string restore = std::string(c.restore) + std::string(ansi::pop_title);
+        EXPECT_TRUE(bytes.ends_with(restore)) << ::testing::PrintToString(bytes);
+        int switches = 0;
+        for (std::size_t at = bytes.find("\x1b[?1049"); at != std::string::npos;
+             at = bytes.find("\x1b[?1049", at + 1)) {
+            ++switches;
+        }
+        EXPECT_EQ(switches, c.surface == Surface::alternate_screen ? 2 : 0) << "entered or left elsewhere";
+    }
 }
 
 }  // namespace

@@ -20,9 +20,14 @@ KEYS = {"Enter": b"\r", "C-c": b"\x03", "C-d": b"\x04", "C-z": b"\x1a"}
 TITLE = re.compile(rb"\x1b\]([02]);([^\x07\x1b]*)(?:\x07|\x1b\\)|\x1b\[(22|23);[02]t")
 
 
+# What the shell writes before the game, unless a test says otherwise.
+SHELL_TEXT = ("$ the shell's own text,", "  written before the game")
+
+
 class Game:
     def __init__(self, binary, columns=120, rows=40, job_control=False, arguments=(), env=None,
-                 file_size_limit=None, when_stopped="read -r _; fg", files=None):
+                 file_size_limit=None, when_stopped="read -r _; fg", files=None,
+                 shell_text=SHELL_TEXT):
         """files: name -> text, written into the game's directory first."""
         self.dir = tempfile.mkdtemp(prefix="maze-e2e-")
         for name, text in (files or {}).items():
@@ -40,10 +45,11 @@ class Game:
                     % (game, when_stopped))
         script = (
             # The trap keeps the shell alive when Ctrl-C ends the game.
-            "trap : INT; printf '\\033]2;before the game\\007'; stty -g > before; "
+            "trap : INT; printf '\\033]2;before the game\\007'; %s stty -g > before; "
             "%s; echo $? > status; stty -g > after; exec sleep 600"
-            % game
+            % ("".join("echo %s;" % shlex.quote(line) for line in shell_text), game)
         )
+        self.shell_text = list(shell_text)
         self.pty = PtyGame(None, columns, rows, cwd=self.dir, env=env,
                            command=["bash", "--norc", "--noprofile", "-c", script])
 
@@ -92,6 +98,26 @@ class Game:
                 line += ch
             lines.append(line)
         return "\n".join(lines) + "\n"
+
+    def differs_from_shell_screen(self, after=()):
+        """What differs between the window and the shell's screen as it was
+        before the game, with the lines after under its text: the text, in
+        the terminal's own colours on every cell, and the cursor on the row
+        that follows; "" when nothing does."""
+        self._read()
+        vt = self.pty.vterm
+        lines = self.shell_text + list(after)
+        for row in range(vt.rows):
+            wanted = lines[row] if row < len(lines) else ""
+            if vt.text(row) != wanted:
+                return "row %d reads %r, not %r; the window shows:\n%s" % (row, vt.text(row), wanted, vt.screen())
+            for column in range(vt.columns):
+                _, fg, bg = vt.cell(row, column)
+                if (fg, bg) != ("default", "default"):
+                    return "row %d, column %d is in %s on %s" % (row, column, fg, bg)
+        if vt.cursor() != (len(lines), 0):
+            return "the cursor is at %s, not under the text" % (vt.cursor(),)
+        return ""
 
     def title(self):
         self._read()

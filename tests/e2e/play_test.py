@@ -1,6 +1,8 @@
-"""Plays a whole game in a real terminal: rules, board, a walk to the finish."""
+"""Plays a whole game in a real terminal: rules, board, a walk to the finish,
+and the shell's screen back as it was, with the result under its text."""
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -58,11 +60,14 @@ class WalkToTheFinish(unittest.TestCase):
         shortest = walk_to_the_finish(game)
         # Walked along the shortest way: the first win of this maze.
         screen = game.wait_for_text("Moves %d, shortest way %d, time " % (shortest, shortest))
-        self.assertRegex(screen, r"time \d+:\d\d: new best for this maze\n")
+        result = re.search(r"Moves \d+, shortest way \d+, time \d+:\d\d: new best for this maze", screen)
+        self.assertIsNotNone(result, screen)
         status, before, after = game.result(timeout=10)
         self.assertEqual(status, 0)
         self.assertEqual(before, after)
-        self.assertIn("#      Good!        #", game.screen(), "the win screen stays visible")
+        # The shell's screen comes back as it was, and the result line,
+        # said again there, stays under its text.
+        self.assertEqual(game.differs_from_shell_screen([result.group(0)]), "")
         self.assertEqual(game.title(), "before the game")
 
         table = subprocess.run([BINARY, "--results"], env=env, capture_output=True, text=True, timeout=10)

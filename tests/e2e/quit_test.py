@@ -1,5 +1,6 @@
-"""Quitting at once and interrupting leave the terminal as it was found;
-output the terminal did not take is told once the game is over."""
+"""Quitting at once and interrupting leave the terminal as it was found, the
+shell's screen as it was before the game (the game is drawn on the alternate
+screen); output the terminal did not take is told once the game is over."""
 
 import os
 import signal
@@ -27,7 +28,7 @@ class LeavingTheGame(unittest.TestCase):
         status, before, after = game.result()
         self.assertEqual(status, 0)
         self.assertEqual(before, after)
-        self.assertTrue(game.screen().startswith("S "), "the board stays visible")
+        self.assertEqual(game.differs_from_shell_screen(), "")
         self.assertEqual(game.title(), "before the game")
 
     def test_ctrl_c_during_play(self):
@@ -37,6 +38,7 @@ class LeavingTheGame(unittest.TestCase):
         status, before, after = game.result()
         self.assertEqual(status, 128 + 2)
         self.assertEqual(before, after)
+        self.assertEqual(game.differs_from_shell_screen(), "")
         self.assertEqual(game.title(), "before the game")
 
     def test_the_cursor_hides_during_play_and_shows_after_the_game(self):

@@ -80,7 +80,9 @@ class Resume(unittest.TestCase):
         for tries, wrong in enumerate((b"hunter2", b"Secret", PASSWORD + b"x"), 1):
             game.wait_for(lambda vt: vt.screen().count("Please enter your password:") == tries, "a prompt")
             game.send(wrong + b"\r")
-            game.wait_for(lambda vt: vt.screen().count("Wrong password.") == tries, "the answer", timeout=10)
+            # Read from what was sent: the last answer goes with the
+            # alternate screen when the game ends at once.
+            game.wait_for(lambda vt: bytes(game.output).count(b"Wrong password.") == tries, "the answer", timeout=10)
         self.assertEqual(game.wait(), 1)
         self.assertNotIn(b"hunter2", bytes(game.output))
         with open(self.record, "rb") as record:

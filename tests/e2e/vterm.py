@@ -81,6 +81,7 @@ def _library():
     lib.vterm_obtain_screen.restype = ctypes.c_void_p
     lib.vterm_obtain_screen.argtypes = [ctypes.c_void_p]
     lib.vterm_screen_reset.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    lib.vterm_screen_enable_altscreen.argtypes = [ctypes.c_void_p, ctypes.c_int]
     lib.vterm_screen_set_callbacks.argtypes = [ctypes.c_void_p, ctypes.POINTER(_ScreenCallbacks), ctypes.c_void_p]
     lib.vterm_screen_get_cell.restype = ctypes.c_int
     lib.vterm_screen_get_cell.argtypes = [ctypes.c_void_p, _Pos, ctypes.POINTER(_Cell)]
@@ -117,6 +118,9 @@ class VTerm:
         self._on_property = _SETTERMPROP(self._property)
         self._callbacks = _ScreenCallbacks(settermprop=self._on_property)
         self._lib.vterm_screen_set_callbacks(self._screen, ctypes.byref(self._callbacks), None)
+        # As terminals do, an alternate screen (mode 1049) of its own, which
+        # leaves the normal screen as it was.
+        self._lib.vterm_screen_enable_altscreen(self._screen, 1)
         self._lib.vterm_screen_reset(self._screen, 1)
         self._state = self._lib.vterm_obtain_state(self._vt)
         self.columns = columns

@@ -189,7 +189,8 @@ TEST(Score, MovesAndTimePlayed) {
 }
 
 // The win goes to the results as it was played, and the line under the box
-// says how it went, and what went wrong with the results file.
+// says how it went, and what went wrong with the results file; both are kept
+// to be said again once the terminal is given back.
 TEST(Score, TheWinIsKeptAndToldUnderTheBox) {
     struct Case {
         const char* name;
@@ -219,6 +220,11 @@ TEST(Score, TheWinIsKeptAndToldUnderTheBox) {
         const auto before = std::chrono::floor<seconds>(std::chrono::system_clock::now());
         EXPECT_EQ(p.game.play(), 0);
         EXPECT_EQ(p.after_the_box(), c.shown);
+        ASSERT_TRUE(p.game.win_report.has_value());
+        const std::string shown_line = c.shown.substr(0, c.shown.find('\n'));
+        EXPECT_EQ(p.game.win_report->line, shown_line);
+        EXPECT_EQ(p.game.win_report->problem,
+                  c.problem != nullptr ? std::optional<std::string>(c.problem) : std::nullopt);
         ASSERT_EQ(p.wins.size(), 1U);
         const Result& win = p.wins[0];
         EXPECT_EQ(win.seed, 0U) << "play began without a carving: no seed known";
@@ -236,6 +242,7 @@ TEST(Score, TheSeedAndTheShortestWayOfTheMazePlayed) {
     p.console.add_keys("p");
     ASSERT_TRUE(p.game.start_up());
     p.game.play();
+    EXPECT_FALSE(p.game.win_report.has_value()) << "a game quit has no win to tell of";
     EXPECT_EQ(p.game.score.seed, 20261216U);
     EXPECT_FALSE(p.game.score.resumed);
     EXPECT_EQ(p.game.score.shortest, shortest_way(p.game.maze.arr));

@@ -138,6 +138,9 @@ public:
     // How each of the next writes ends; the last of them holds for every
     // write after.
     void fail_writes(std::deque<WriteOutcome> outcomes) { failing_ = std::move(outcomes); }
+    // Only counted: the window is blank when the game first draws, either way.
+    void enter_alternate_screen() override { ++alternate_screens_entered_; }
+    int alternate_screens_entered() const { return alternate_screens_entered_; }
     // As a terminal is titled: the title found is pushed first, once.
     void set_title(std::string_view title) override {
         if (titles_saved_++ == 0) {
@@ -229,6 +232,7 @@ private:
     int writes_since_wait_ = 0;
     int most_writes_between_waits_ = 0;
     int titles_saved_ = 0;
+    int alternate_screens_entered_ = 0;
     bool echo_off_ = true;
     std::deque<WriteOutcome> failing_{WriteOutcome{}};
 };

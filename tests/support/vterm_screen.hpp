@@ -211,6 +211,8 @@ public:
             nullptr, nullptr, nullptr, &VtermScreen::on_property, nullptr, nullptr, nullptr, nullptr,
         };
         vterm_screen_set_callbacks(screen_, &callbacks, this);
+        // As terminals do, an alternate screen (mode 1049) of its own.
+        vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
     }
     ~VtermScreen() { vterm_free(vterm_); }
