@@ -336,7 +336,7 @@ TEST(ReadRecord, TheGamesOwnRecordReadsBack) {
     ASSERT_EQ(outcome(result), "accepted");
     const Record& read = std::get<Record>(result);
     EXPECT_EQ(read.name, name);
-    EXPECT_TRUE(digest_matches(read.digest, "secret"));
+    EXPECT_EQ(check_digest(read.digest, "secret").verdict, DigestCheck::Verdict::matches);
     EXPECT_EQ(cells_of(read.board), cells_of(board));
     EXPECT_EQ(read.row, 20);
     EXPECT_EQ(read.column, 33);
