@@ -5,9 +5,11 @@
 #include <system_error>
 #include <vector>
 
+#include "console/terminal_console.hpp"
 #include "play/game.hpp"
 #include "play/resume.hpp"
 #include "support/boards.hpp"
+#include "support/fake_tty.hpp"
 #include "support/memory_console.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -123,6 +125,40 @@ TEST(WelcomeBack, APasswordThatCouldNotBeCheckedUsesUpNoTry) {
     EXPECT_EQ(console.log(), welcome + ask + checking + unchecked + ask + checking + wrong + ask + checking +
                                  "The password could not be checked.\n" + ask + checking + wrong + ask + checking +
                                  unchecked + ask + checking);
+}
+
+// Where the terminal is not UTF-8, a name is greeted with one '?' for each
+// character outside ASCII, as wide as the terminal shows it.
+TEST(WelcomeBack, TheNameInASCII) {
+    struct Case {
+        const char* name;
+        std::string record_name;
+        std::string greeting;
+    };
+    const std::vector<Case> cases{
+        {"two bytes", "Zo\xc3\xab", "Welcome back, Zo?."},
+        {"three bytes, wide", "\xe8\xaa\x9e-x", "Welcome back, ?-x."},
+        {"four bytes",
+         "a\xf0\x9f\x90\x89"
+         "b",
+         "Welcome back, a?b."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeTty tty({100, 30});
+        TerminalConsole console(tty, Look{Palette::classic, false, false});
+        Record record = saved_game();
+        record.name = c.record_name;
+        // The check never runs: the input ends at the prompt.
+        EXPECT_FALSE(welcome_back(console, record));
+        console.flush();
+        std::string first_row;
+        const testing::TermSnapshot screen = tty.screen().snapshot();
+        for (int column = 0; column < screen.size.columns; ++column) {
+            testing::append_cell_text(first_row, screen.at(0, column).ch);
+        }
+        EXPECT_EQ(first_row.substr(0, first_row.find_last_not_of(' ') + 1), c.greeting);
+    }
 }
 
 // The checking line reaches the screen, in a frame of its own, before the
