@@ -463,7 +463,9 @@ TEST(AcceptableName, TakesExactlyWhatTheSaveDialogueStores) {
 
         const std::filesystem::path path = dir / "Record.txt";
         std::filesystem::remove(path);
-        MemoryConsole console("v" + c.name + "\npw\npw\np");
+        MemoryConsole console("v" + c.name + "\n");
+        console.add_keys_later("pw\n");  // each password once its prompt shows
+        console.add_keys_later("pw\np");
         console.set_line_keys(LineKeys::none());
         SeededRandom random([] { return std::int64_t{0}; });
         Game game(console, random);
