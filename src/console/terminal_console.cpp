@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/renderer.hpp"
+#include "text/utf8.hpp"
 
 namespace maze {
 
@@ -15,14 +16,15 @@ constexpr WindowSize fallback_size{80, 24};
 // first byte; an Esc with nothing after it for this long is a key of its own.
 constexpr std::chrono::milliseconds escape_time(100);
 
-// Text as a terminal that is not UTF-8 shows it without mojibake: every byte
-// outside ASCII becomes '?'.
+// Text as a terminal that is not UTF-8 shows it without mojibake: every
+// character outside ASCII becomes one '?', as does each run of bytes that is
+// not UTF-8 (as the window's model would show one replacement character).
 std::string ascii_only(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            c = '?';
-        }
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::optional<char32_t> ch = decode_utf8(text, at);
+        out += ch && *ch < 0x80 ? static_cast<char>(*ch) : '?';
     }
     return out;
 }

@@ -5,6 +5,13 @@
 
 namespace maze {
 
+namespace {
+
+// How long the win box shows before the game ends.
+constexpr std::chrono::milliseconds win_time(5000);
+
+}  // namespace
+
 Game::Step Game::move(int dr, int dc) {
     const int tx = std::clamp(x + dr, 0, MAZE_SIZE2 - 1);
     const int ty = std::clamp(y + dc, 0, MAZE_SIZE - 1);
@@ -43,6 +50,10 @@ Game::Step Game::move(int dr, int dc) {
 
 void Game::fif() {
     board_on_screen_ = false;
+    // The box is on the screen before the results file is touched, which
+    // may wait on another game's lock; the line under it follows. The box
+    // shows for five seconds in all.
+    console_.begin_frame();
     console_.clear();
     console_.end_line();
     console_.write_line("#####################");
@@ -50,8 +61,11 @@ void Game::fif() {
     console_.write_line("#      Good!        #");
     console_.write_line("#                   #");
     console_.write_line("#####################");
+    console_.end_frame();
+    const auto shown_at = console_.running_time();
     report_win();
-    console_.pause(std::chrono::milliseconds(5000));
+    const auto shown_for = std::chrono::ceil<std::chrono::milliseconds>(console_.running_time() - shown_at);
+    console_.pause(std::max(win_time - shown_for, std::chrono::milliseconds(0)));
 }
 
 void Game::report_win() {

@@ -91,6 +91,9 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
     if (options.resume && (options.daily || options.seed)) {
         return "--resume continues the saved maze; it takes no --seed or --daily";
     }
+    if (options.results && (options.resume || options.daily || options.seed)) {
+        return "--results only shows the results; it takes no --seed, --daily or --resume";
+    }
     return options;
 }
 

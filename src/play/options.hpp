@@ -24,8 +24,8 @@ struct Options {
 
 // Reads the arguments after the program's name: -h/--help, --version,
 // --results, --resume, --daily, --seed N and --palette NAME (also as
-// --seed=N, --palette=NAME; --resume, --daily and --seed exclude each
-// other), and "--" as
+// --seed=N, --palette=NAME; --results, --resume, --daily and --seed exclude
+// each other), and "--" as
 // the end of the options, which nothing may follow since the game takes no
 // operands. An option's value is the next argument as it stands, even "--".
 // Returns the options, or one line naming the problem.

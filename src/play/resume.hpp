@@ -15,13 +15,15 @@ inline constexpr int password_tries = 3;
 
 // Opens a saved game: greets the player by the record's name and asks for
 // the record's password, hidden, up to password_tries times, saying whether
-// each was right. True when one was; false when all were wrong, when Ctrl-D
-// gave up, when the input ended, or when the terminal would show the
-// password. Passwords are wiped as soon as they are checked, and nothing of
+// each was right. A password that could not be checked (out of memory, say)
+// is told as such and uses up no try. True when one was right; false when
+// all were wrong, when Ctrl-D gave up, when the input ended, or when the
+// terminal would show the password. Keys typed before each prompt are
+// dropped. Passwords are wiped as soon as they are checked, and nothing of
 // them is shown.
-// check tells whether a password matches the record's digest (a test may
-// watch when it runs).
-using PasswordCheck = std::function<bool(const std::string& digest, std::string_view password)>;
-bool welcome_back(Console& console, const Record& record, const PasswordCheck& check = digest_matches);
+// check checks a password against the record's digest (a test may watch
+// when it runs, or have it fail).
+using PasswordCheck = std::function<DigestCheck(const std::string& digest, std::string_view password)>;
+bool welcome_back(Console& console, const Record& record, const PasswordCheck& check = check_digest);
 
 }  // namespace maze

@@ -12,6 +12,11 @@
 namespace maze {
 
 bool Recorder::ask(Console& console, const char* prompt, SecretText& entry, Echo echo) {
+    if (echo == Echo::hidden) {
+        // Keys typed before a hidden prompt shows were not meant for it, and
+        // would hide in the entry. (Those before the name show in it.)
+        console.discard_typed();
+    }
     console.write(prompt);
     Entry typed = console.read_word(echo, echo == Echo::shown ? name_limit : password_limit);
     if (echo == Echo::hidden) {

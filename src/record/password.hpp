@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace maze {
 
@@ -27,7 +28,18 @@ HashCost least_cost();
 // ("$argon2id$..."); nothing if hashing fails (out of memory).
 std::optional<std::string> password_digest(std::string_view password, HashCost cost = interactive_cost());
 
-// Whether digest was made from password.
-bool digest_matches(const std::string& digest, std::string_view password);
+// What checking a password against a digest found.
+struct DigestCheck {
+    enum class Verdict { matches, differs, unchecked } verdict = Verdict::unchecked;
+    // Why the check could not be made (out of memory, say), when unchecked;
+    // empty where the library gave no reason.
+    std::error_code why;
+};
+
+// Checks whether digest was made from password. Computing the digest again
+// may fail (it takes as much memory as the digest says): for a digest in the
+// form password_digest writes, the check then tells why and says nothing of
+// the password; for another, the library reads a failure as a mismatch.
+DigestCheck check_digest(const std::string& digest, std::string_view password);
 
 }  // namespace maze

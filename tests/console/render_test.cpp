@@ -309,7 +309,8 @@ struct Fixture {
 
     // Whether both windows show the same cells and cursor, both games
     // stand at the same place, and no frame took more than one write.
-    bool agree() {
+    // most_writes: the writes allowed between two waits for input.
+    bool agree(int most_writes = 1) {
         const std::string differences = testing::differences(judge.screen().snapshot(), tty.screen().snapshot());
         if (!differences.empty()) {
             ADD_FAILURE() << "the rendered window differs from the fully repainted one:\n" << differences;
@@ -320,7 +321,7 @@ struct Fixture {
                           << reference.x << "," << reference.y;
             return false;
         }
-        if (tty.most_writes_between_waits() > 1) {
+        if (tty.most_writes_between_waits() > most_writes) {
             ADD_FAILURE() << tty.most_writes_between_waits()
                           << " writes between two waits for input: a frame reached the terminal in pieces, or twice";
             return false;
@@ -464,7 +465,8 @@ TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
             }
             SCOPED_TRACE("step " + std::to_string(step));
             const bool going_on = f.step();
-            agreed = f.agree();
+            // The win box is sent before the win is kept, the line under it after.
+            agreed = f.agree(going_on ? 1 : 2);
             if (!agreed || !going_on) {
                 break;
             }
@@ -626,7 +628,7 @@ TEST(RenderedConsole, AnAsciiTerminalEchoesATypedNameInAscii) {
     const Entry entry = console.read_word(Echo::shown, 256);
     EXPECT_EQ(entry.word, "b\xc3\xa9");
     console.flush();
-    EXPECT_EQ(rows_text(tty.screen().snapshot(), 0, 1), "Please enter your username: b??" + std::string(49, ' '));
+    EXPECT_EQ(rows_text(tty.screen().snapshot(), 0, 1), "Please enter your username: b?" + std::string(50, ' '));
     for (const char byte : tty.log()) {
         ASSERT_LT(static_cast<unsigned char>(byte), 0x80) << "a byte outside ASCII was sent";
     }
@@ -673,9 +675,10 @@ TEST(RenderedConsole, ARepaintInTheSaveDialogueShowsTheWindowAsItWas) {
         std::string keys_after;
     };
     const std::vector<Point> points{
-        {"while the name is typed, after an erase", "alx\x7f", "Please enter your username: al", "ice\npw\npw\n"},
-        {"while the password is typed", "alice\np", "Please enter your password:", "w\npw\n"},
-        {"after the dialogue, while a key is awaited", "alice\npw\npw\n", "Save successful!", ""},
+        // '|': typed later, once a password prompt shows.
+        {"while the name is typed, after an erase", "alx\x7f", "Please enter your username: al", "ice\n|pw\n|pw\n"},
+        {"while the password is typed", "alice\n|p", "Please enter your password:", "w\n|pw\n"},
+        {"after the dialogue, while a key is awaited", "alice\n|pw\n|pw\n", "Save successful!", ""},
     };
     struct Happening {
         const char* name;
@@ -709,7 +712,14 @@ TEST(RenderedConsole, ARepaintInTheSaveDialogueShowsTheWindowAsItWas) {
             testing::TermSnapshot after;
             std::size_t logged_before = 0;
             int most_writes = 0;  // for one repaint
-            tty.add_input(point.keys_before);
+            const auto type = [&tty](std::string_view keys) {
+                for (std::size_t bar; (bar = keys.find('|')) != std::string_view::npos; keys.remove_prefix(bar + 1)) {
+                    tty.add_input(keys.substr(0, bar));
+                    tty.add_typed_later();
+                }
+                tty.add_input(keys);
+            };
+            type(point.keys_before);
             tty.add_to_input([&] {
                 before = tty.screen().snapshot();
                 logged_before = tty.log().size();
@@ -726,7 +736,7 @@ TEST(RenderedConsole, ARepaintInTheSaveDialogueShowsTheWindowAsItWas) {
                 after = tty.screen().snapshot();
                 most_writes = tty.most_writes_between_waits();
             });
-            tty.add_input(point.keys_after + "d");
+            type(point.keys_after + "d");
             recorder.save(console, board);
             EXPECT_EQ(recorder.name, "alice");
             EXPECT_EQ(recorder.ssaa, 1);

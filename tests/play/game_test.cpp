@@ -103,7 +103,8 @@ TEST(CommandLoop, KeySequences) {
          0,
          "",
          {}},
-        {"the finish", repeat('d', 49) + repeat('s', 24) + "w", 24, 49, 49 + 23, 1, "", {5000}},
+        // The win box is drawn in a frame of its own.
+        {"the finish", repeat('d', 49) + repeat('s', 24) + "w", 24, 49, 49 + 23 + 1, 1, "", {5000}},
         {"arrow keys in both forms walk", "\x1b[C\x1bOC\x1b[C\x1bOD\x1b[D", 0, 1, 5, 0, "", {}},
         {"arrow keys up and down", repeat('d', 49) + "\x1b[B\x1bOB\x1b[A\x1bOA", 0, 49, 53, 0, "", {}},
         {"o answered with an arrow moves", "o\x1b[C", 0, 1, 1, 0, "", {}},

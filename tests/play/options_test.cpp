@@ -69,6 +69,11 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         {{"--resume", "--palette=safe"}, "", false, false, {}, Palette::safe, false, false, true},
         {{"--resume", "--seed", "3"}, "--resume continues the saved maze; it takes no --seed or --daily"},
         {{"--daily", "--resume"}, "--resume continues the saved maze; it takes no --seed or --daily"},
+        // --results plays nothing, so nothing that chooses a game goes with it.
+        {{"--results", "--seed", "4"}, "--results only shows the results; it takes no --seed, --daily or --resume"},
+        {{"--daily", "--results"}, "--results only shows the results; it takes no --seed, --daily or --resume"},
+        {{"--results", "--resume"}, "--results only shows the results; it takes no --seed, --daily or --resume"},
+        {{"--results", "--palette", "mono"}, "", false, false, {}, Palette::mono, true},
     };
     for (const Case& c : cases) {
         std::string line;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "console/terminal_console.hpp"
 #include "play/game.hpp"
 #include "play/resume.hpp"
 #include "support/boards.hpp"
+#include "support/fake_tty.hpp"
 #include "support/memory_console.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -37,40 +41,62 @@ const std::string ask = "Please enter your password: <hidden word>";
 const std::string checking = "\nChecking the password...\n";
 const std::string wrong = "Wrong password.\n";
 
+// A console typing script: what follows each '|' is typed later, once what
+// came before was read or dropped.
+void type(MemoryConsole& console, std::string_view script) {
+    const std::size_t later = script.find('|');
+    console.add_keys(script.substr(0, later));
+    for (std::size_t from = later; from != std::string_view::npos;) {
+        const std::size_t next = script.find('|', from + 1);
+        console.add_keys_later(script.substr(from + 1, next == std::string_view::npos ? next : next - from - 1));
+        from = next;
+    }
+}
+
 // The password is asked up to three times; only the right one opens the
-// game, and nothing typed at the hidden prompt is ever shown.
+// game, and nothing typed at the hidden prompt is ever shown. Keys typed
+// before a prompt shows (during the rules, or while the last try was
+// checked) are dropped, never the start of the password.
 TEST(WelcomeBack, ThePasswordOpensTheSavedGame) {
     struct Case {
         const char* name;
-        std::string keys;
+        std::string keys;  // '|': typed later, after the prompt showed
         bool echo_off;
         bool opened;
         std::string log;
-        std::size_t keys_left;
+        std::size_t keys_left;  // a mark of keys typed later counts as one
     };
     const std::string long_word(password_limit + 1, 'x');
     const std::vector<Case> cases{
-        {"right at once", "hush7\nd", true, true, welcome + ask + checking, 1},
-        {"blanks around it are no part of it", "  hush7 \n", true, true, welcome + ask + checking, 0},
-        {"wrong, then right", "hush\nhush7\n", true, true, welcome + ask + checking + wrong + ask + checking, 0},
-        {"right on the third try", "a\nb\nhush7\n", true, true,
+        {"right at once", "|hush7\nd", true, true, welcome + ask + checking, 1},
+        {"blanks around it are no part of it", "|  hush7 \n", true, true, welcome + ask + checking, 0},
+        {"wrong, then right", "|hush\n|hush7\n", true, true, welcome + ask + checking + wrong + ask + checking, 0},
+        {"right on the third try", "|a\n|b\n|hush7\n", true, true,
          welcome + ask + checking + wrong + ask + checking + wrong + ask + checking, 0},
-        {"three wrong end it, and what follows is not read", "a\nb\nc\nhush7\n", true, false,
+        {"three wrong end it, and what follows is not read", "|a\n|b\n|c\nhush7\n", true, false,
          welcome + ask + checking + wrong + ask + checking + wrong + ask + checking + wrong, 6},
-        {"a line of two words is wrong unchecked", "hush 7\nhush7\n", true, true,
+        {"a line of two words is wrong unchecked", "|hush 7\n|hush7\n", true, true,
          welcome + ask + "\n" + wrong + ask + checking, 0},
-        {"a password longer than any saved is wrong unchecked", long_word + "\nhush7\n", true, true,
+        {"a password longer than any saved is wrong unchecked", "|" + long_word + "\n|hush7\n", true, true,
          welcome + ask + "\n" + wrong + ask + checking, 0},
-        {"Ctrl-D gives up", "hus\x04hush7\n", true, false, welcome + ask + "\nResume cancelled.\n", 6},
+        {"Ctrl-D gives up", "|hus\x04hush7\n", true, false, welcome + ask + "\nResume cancelled.\n", 6},
         {"the end of input gives up", "", true, false, welcome + ask, 0},
-        {"a terminal that would show it is refused unread", "hush7\n", false, false,
+        {"a terminal that would show it is refused unread", "|hush7\n", false, false,
          welcome + "Please enter your password: \nResume failed! The terminal would show the password as it is "
                    "typed.\n",
-         6},
+         7},
+        {"keys typed during the rules are dropped", "dd|hush7\n", true, true, welcome + ask + checking, 0},
+        {"the start of the password typed during the rules is dropped", "hus|h7\n|hush7\n", true, true,
+         welcome + ask + checking + wrong + ask + checking, 0},
+        {"a whole password typed during the rules is dropped", "hush7\n|hush7\n", true, true, welcome + ask + checking,
+         0},
+        {"a key typed during the check is dropped", "|hush\nx|hush7\n", true, true,
+         welcome + ask + checking + wrong + ask + checking, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemoryConsole console(c.keys);
+        MemoryConsole console;
+        type(console, c.keys);
         console.set_echo_off(c.echo_off);
         EXPECT_EQ(welcome_back(console, saved_game()), c.opened);
         EXPECT_EQ(console.log(), c.log);
@@ -79,16 +105,73 @@ TEST(WelcomeBack, ThePasswordOpensTheSavedGame) {
     }
 }
 
+// A password that could not be checked (the check ran out of memory, say) is
+// neither right nor wrong: that is said, with why, and no try is used up.
+TEST(WelcomeBack, APasswordThatCouldNotBeCheckedUsesUpNoTry) {
+    const std::error_code out_of_memory = std::make_error_code(std::errc::not_enough_memory);
+    const auto failing_check = [&](const std::string& digest, std::string_view typed) {
+        if (typed == "costly") {
+            return DigestCheck{DigestCheck::Verdict::unchecked, out_of_memory};
+        }
+        if (typed == "odd") {
+            return DigestCheck{DigestCheck::Verdict::unchecked, {}};  // no reason given
+        }
+        return check_digest(digest, typed);
+    };
+    MemoryConsole console;
+    type(console, "|costly\n|a\n|odd\n|b\n|costly\n|hush7\n");
+    EXPECT_TRUE(welcome_back(console, saved_game(), failing_check));
+    const std::string unchecked = "The password could not be checked: " + out_of_memory.message() + ".\n";
+    EXPECT_EQ(console.log(), welcome + ask + checking + unchecked + ask + checking + wrong + ask + checking +
+                                 "The password could not be checked.\n" + ask + checking + wrong + ask + checking +
+                                 unchecked + ask + checking);
+}
+
+// Where the terminal is not UTF-8, a name is greeted with one '?' for each
+// character outside ASCII, as wide as the terminal shows it.
+TEST(WelcomeBack, TheNameInASCII) {
+    struct Case {
+        const char* name;
+        std::string record_name;
+        std::string greeting;
+    };
+    const std::vector<Case> cases{
+        {"two bytes", "Zo\xc3\xab", "Welcome back, Zo?."},
+        {"three bytes, wide", "\xe8\xaa\x9e-x", "Welcome back, ?-x."},
+        {"four bytes",
+         "a\xf0\x9f\x90\x89"
+         "b",
+         "Welcome back, a?b."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeTty tty({100, 30});
+        TerminalConsole console(tty, Look{Palette::classic, false, false});
+        Record record = saved_game();
+        record.name = c.record_name;
+        // The check never runs: the input ends at the prompt.
+        EXPECT_FALSE(welcome_back(console, record));
+        console.flush();
+        std::string first_row;
+        const testing::TermSnapshot screen = tty.screen().snapshot();
+        for (int column = 0; column < screen.size.columns; ++column) {
+            testing::append_cell_text(first_row, screen.at(0, column).ch);
+        }
+        EXPECT_EQ(first_row.substr(0, first_row.find_last_not_of(' ') + 1), c.greeting);
+    }
+}
+
 // The checking line reaches the screen, in a frame of its own, before the
 // check starts.
 TEST(WelcomeBack, CheckingIsShownBeforeTheCheck) {
-    MemoryConsole console("hush7\n");
+    MemoryConsole console;
+    type(console, "|hush7\n");
     std::string log_at_check;
     int frames_at_check = -1;
     const auto watching_check = [&](const std::string& digest, std::string_view typed) {
         log_at_check = console.log();
         frames_at_check = console.frames();
-        return digest_matches(digest, typed);
+        return check_digest(digest, typed);
     };
     ASSERT_TRUE(welcome_back(console, saved_game(), watching_check));
     EXPECT_EQ(frames_at_check, 1);
@@ -96,7 +179,9 @@ TEST(WelcomeBack, CheckingIsShownBeforeTheCheck) {
 }
 
 struct Resumed {
-    explicit Resumed(const std::string& keys) : console(keys), game(console, random) {
+    // keys: a typing script, as type() takes.
+    explicit Resumed(const std::string& keys) : game(console, random) {
+        type(console, keys);
         game.recorder.file = scratch / "Record.txt";
         game.saved = saved_game();
         game.record_result = [this](const Result& win) {
@@ -115,7 +200,7 @@ struct Resumed {
 // count from there, and the win is kept as a resumed one.
 TEST(ResumedGame, PlaysOnFromWhereItWasSaved) {
     const std::string rest = std::string(39, 'd') + std::string(24, 's');
-    Resumed r("hush7\n" + rest);
+    Resumed r("|hush7\n" + rest);
     EXPECT_EQ(r.game.run(), 0);
     ASSERT_EQ(r.wins.size(), 1U);
     EXPECT_TRUE(r.wins[0].resumed);
@@ -129,7 +214,7 @@ TEST(ResumedGame, PlaysOnFromWhereItWasSaved) {
 }
 
 TEST(ResumedGame, TheBoardAsSavedAndTheGameEndsWithStatusOneWhenNotOpened) {
-    Resumed opened("hush7\n");
+    Resumed opened("|hush7\n");
     opened.game.saved->board[5][49] = PLAYER;  // not the player's: shows the board is taken whole
     opened.game.saved->board[0][10] = OPEN;
     opened.game.saved->column = 10;  // stands on an open cell of the board as given
@@ -138,7 +223,7 @@ TEST(ResumedGame, TheBoardAsSavedAndTheGameEndsWithStatusOneWhenNotOpened) {
     EXPECT_EQ(opened.game.x, 0);
     EXPECT_EQ(opened.game.y, 10);
 
-    Resumed refused("a\nb\nc\n");
+    Resumed refused("|a\n|b\n|c\n");
     EXPECT_EQ(refused.game.run(), 1);
     EXPECT_EQ(refused.console.screen().find("\xe2\x96\x88"), std::string::npos) << "no board drawn";
 }

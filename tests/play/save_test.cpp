@@ -76,8 +76,8 @@ protected:
         ASSERT_EQ(lines.size(), 3U);
         EXPECT_EQ(lines[0], name);
         EXPECT_EQ(lines[1].rfind("$argon2id$", 0), 0U) << lines[1];
-        EXPECT_TRUE(digest_matches(lines[1], password));
-        EXPECT_FALSE(digest_matches(lines[1], password + "x"));
+        EXPECT_EQ(check_digest(lines[1], password).verdict, DigestCheck::Verdict::matches);
+        EXPECT_EQ(check_digest(lines[1], password + "x").verdict, DigestCheck::Verdict::differs);
         Board board = top_passage();
         if (player_column > 0) {
             board[0][player_column] = PLAYER;
@@ -99,7 +99,7 @@ protected:
 
 TEST_F(Saving, RecordHoldsNameDigestAndTheBoardWithThePlayer) {
     cost = interactive_cost();  // as the game saves
-    play("ddvalice\ns3cret-pw\ns3cret-pw\n");
+    play("ddvalice\n|s3cret-pw\n|s3cret-pw\n");
     expect_record("alice", "s3cret-pw", 2);
     const std::string snapshot = lines_of(read_text(record_path()))[2];
     EXPECT_EQ(snapshot.substr(0, 4), "S+0+");
@@ -121,7 +121,7 @@ TEST_F(Saving, RecordHoldsNameDigestAndTheBoardWithThePlayer) {
 }
 
 TEST_F(Saving, OnTheStartTheSnapshotHasNoPlayerMarker) {
-    play("davbob\npw\npw\n");
+    play("davbob\n|pw\n|pw\n");
     const std::string snapshot = lines_of(read_text(record_path()))[2];
     EXPECT_EQ(snapshot.substr(0, 3), "S++");
     EXPECT_EQ(std::count(snapshot.begin(), snapshot.end(), PLAYER), 0);
@@ -150,12 +150,13 @@ TEST_F(Saving, Dialogues) {
     const std::string longest_name(name_limit, 'n');
     const std::string longest_password(password_limit, 'p');
     const std::vector<Case> cases{
-        {"matching passwords", "valice\npw-one\npw-one\nd", "", "alice", "pw-one", success, 0, 1},
-        {"after o", "ovalice\npw-one\npw-one\n", "", "alice", "pw-one", success, 0, 0},
-        {"passwords differing in case", "valice\nPw-one\npw-one\n|d", "", "", "", mismatch, 0, 1},
-        {"a failed confirmation keeps the old record", "valice\npw-one\npw-two\n", old_record, "", "", mismatch, 0, 0},
+        {"matching passwords", "valice\n|pw-one\n|pw-one\nd", "", "alice", "pw-one", success, 0, 1},
+        {"after o", "ovalice\n|pw-one\n|pw-one\n", "", "alice", "pw-one", success, 0, 0},
+        {"passwords differing in case", "valice\n|Pw-one\n|pw-one\n|d", "", "", "", mismatch, 0, 1},
+        {"a failed confirmation keeps the old record", "valice\n|pw-one\n|pw-two\n", old_record, "", "", mismatch, 0,
+         0},
         {"two saves keep the second",
-         "valice\npw-one\npw-one\ndvbob\npw-two\npw-two\n",
+         "valice\n|pw-one\n|pw-one\ndvbob\n|pw-two\n|pw-two\n",
          old_record,
          "bob",
          "pw-two",
@@ -164,29 +165,34 @@ TEST_F(Saving, Dialogues) {
          1,
          {},
          2},
-        {"blank lines are skipped", "v\n  \nfrank\n\npw-six\n\t\npw-six\n", "", "frank", "pw-six", success, 0, 0},
+        {"blank lines are skipped", "v\n  \nfrank\n|\npw-six\n|\t\npw-six\n", "", "frank", "pw-six", success, 0, 0},
         {"end of input at the name", "v", old_record, "", "", "", 0, 0},
         {"end of input at the password", "vgina\n", old_record, "", "", "", 0, 0},
-        {"end of input at the confirmation", "vgina\npw-seven\n", old_record, "", "", "", 0, 0},
-        {"end of input within the confirmation", "vgina\npw-seven\npw-sev", "", "", "", mismatch, 0, 0},
+        {"end of input at the confirmation", "vgina\n|pw-seven\n", old_record, "", "", "", 0, 0},
+        {"end of input within the confirmation", "vgina\n|pw-seven\n|pw-sev", "", "", "", mismatch, 0, 0},
 
         // A key typed just before the save is the start of the name, as shown.
-        {"keys typed ahead start the name", "vdalice\npw\npw\n", "", "dalice", "pw", success, 0, 0},
-        {"erasing a character, the line and words", "vallx\x7f\x08ice\npq\x15pw\npw xx\x17\x7f\n", "", "alice", "pw",
+        {"keys typed ahead start the name", "vdalice\n|pw\n|pw\n", "", "dalice", "pw", success, 0, 0},
+        // Keys typed before a password prompt shows are dropped: hidden,
+        // they would silently start the password.
+        {"a key typed before the password prompt", "valice\nx|pw\n|pw\n", "", "alice", "pw", success, 0, 0},
+        {"a key typed before the confirmation prompt", "valice\n|pw\nx|pw\n", "", "alice", "pw", success, 0, 0},
+        {"passwords typed with the name", "valice\npw\npw\n|pw-two\n|pw-two\n", "", "alice", "pw-two", success, 0, 0},
+        {"erasing a character, the line and words", "vallx\x7f\x08ice\n|pq\x15pw\n|pw xx\x17\x7f\n", "", "alice", "pw",
          success, 0, 0},
 
         // An entry is one word on a line of its own. A line of several words
         // is refused whole: no word of it answers a later prompt or becomes
         // a key, and what was typed after it is dropped with it.
-        {"a password with a space", "vbob\nmy vault\n|d", old_record, "", "", one_word, 0, 1, "vault"},
-        {"a confirmation with a space", "vbob\nmy-vault\nmy-vault x\n|d", old_record, "", "", one_word, 0, 1,
+        {"a password with a space", "vbob\n|my vault\n|d", old_record, "", "", one_word, 0, 1, "vault"},
+        {"a confirmation with a space", "vbob\n|my-vault\n|my-vault x\n|d", old_record, "", "", one_word, 0, 1,
          "my-vault"},
         {"a name of two words", "vJohn Smith\nDefault42\nDefault42\n|d", old_record, "", "", one_word_name, 0, 1,
          "Default42"},
         {"a tab within the name", "vJohn\tSmith\nDefault42\n|d", old_record, "", "", one_word_name, 0, 1, "Default42"},
         {"the passwords on the name line", "vcarol pw pw\n|d", old_record, "", "", one_word_name, 0, 1},
         {"a word left on the name line never names a later save",
-         "valice pw pw bob\n|dvzed\npw-two\npw-two\n",
+         "valice pw pw bob\n|dvzed\n|pw-two\n|pw-two\n",
          "",
          "zed",
          "pw-two",
@@ -195,22 +201,22 @@ TEST_F(Saving, Dialogues) {
          1,
          {},
          2},
-        {"a refused password typed again goes nowhere", "vbob\nDefault42\nDefault4\nDefault42\n|d", old_record, "", "",
-         mismatch, 0, 1, "Default42"},
-        {"blanks around the name are dropped", "v  alice \t\npw\npw\n", "", "alice", "pw", success, 0, 0},
-        {"Ctrl-W leaving a blank after the name", "valice xx\x17\npw\npw\n", "", "alice", "pw", success, 0, 0},
+        {"a refused password typed again goes nowhere", "vbob\n|Default42\n|Default4\nDefault42\n|d", old_record, "",
+         "", mismatch, 0, 1, "Default42"},
+        {"blanks around the name are dropped", "v  alice \t\n|pw\n|pw\n", "", "alice", "pw", success, 0, 0},
+        {"Ctrl-W leaving a blank after the name", "valice xx\x17\n|pw\n|pw\n", "", "alice", "pw", success, 0, 0},
 
         // Ctrl-D gives up the save at any prompt; play goes on.
         {"Ctrl-D at the name", "v\x04|d", old_record, "", "", cancelled, 0, 1},
         {"Ctrl-D within the name", "vbo\x04|d", old_record, "", "", cancelled, 0, 1},
-        {"Ctrl-D at the password", "vbob\n\x04|d", old_record, "", "", cancelled, 0, 1},
-        {"Ctrl-D at the confirmation", "vbob\npw-eight\npw\x04|d", old_record, "", "", cancelled, 0, 1, "pw-eight"},
+        {"Ctrl-D at the password", "vbob\n|\x04|d", old_record, "", "", cancelled, 0, 1},
+        {"Ctrl-D at the confirmation", "vbob\n|pw-eight\n|pw\x04|d", old_record, "", "", cancelled, 0, 1, "pw-eight"},
         // What was typed after Ctrl-D is dropped: here its p would quit.
-        {"keys typed after Ctrl-D", "vbob\n\x04pwd\n|d", old_record, "", "", cancelled, 0, 1, "pwd"},
+        {"keys typed after Ctrl-D", "vbob\n|\x04pwd\n|d", old_record, "", "", cancelled, 0, 1, "pwd"},
 
         // Names that would act on a terminal showing the record.
         // Keys that type no character (arrows, function keys, Esc) are passed over.
-        {"keys that type nothing", "vb\x1b[Do\x1bOPb\x1b[15~\x1b\npw\npw\n", "", "bob", "pw", success, 0, 0},
+        {"keys that type nothing", "vb\x1b[Do\x1bOPb\x1b[15~\x1b\n|pw\n|pw\n", "", "bob", "pw", success, 0, 0},
         {"a name setting the title", "vbob\x1b]0;owned\x07\n|d", old_record, "", "", bad_name, 0, 1},
         {"a name with NUL", std::string("vbo\0b\n|d", 8), old_record, "", "", bad_name, 0, 1},
         {"a name with a control character, passwords typed after it",
@@ -222,19 +228,20 @@ TEST_F(Saving, Dialogues) {
         {"a name with an overlong slash", "vbob\xc0\xaf\n|d", old_record, "", "", bad_name, 0, 1},
         {"a name with a surrogate", "vbob\xed\xa0\x80\n|d", old_record, "", "", bad_name, 0, 1},
         {"a name cut within a character", "vbob\xc3\n|d", old_record, "", "", bad_name, 0, 1},
-        {"a name in other scripts", "vZo\xc3\xab-\xe8\xaa\x9e-\xf0\x9f\x90\x89\npw\npw\n", "",
+        {"a name in other scripts", "vZo\xc3\xab-\xe8\xaa\x9e-\xf0\x9f\x90\x89\n|pw\n|pw\n", "",
          "Zo\xc3\xab-\xe8\xaa\x9e-\xf0\x9f\x90\x89", "pw", success, 0, 0},
 
         // Entries are stored whole or refused.
-        {"the longest name and password", "v" + longest_name + "\n" + longest_password + "\n" + longest_password + "\n",
-         "", longest_name, longest_password, success, 0, 0},
+        {"the longest name and password",
+         "v" + longest_name + "\n|" + longest_password + "\n|" + longest_password + "\n", "", longest_name,
+         longest_password, success, 0, 0},
         {"a name one byte too long", "v" + longest_name + "n\npw\npw\n|d", old_record, "", "", long_name, 0, 1},
-        {"a password one byte too long", "vbob\n" + longest_password + "p\n|d", old_record, "", "", long_password, 0,
+        {"a password one byte too long", "vbob\n|" + longest_password + "p\n|d", old_record, "", "", long_password, 0,
          1},
         {"a long password on the name line", "vbob " + longest_password + "p\n|d", old_record, "", "", one_word_name, 0,
          1},
         {"a line longer than any", "v" + std::string(100000, 'n') + "\n|d", old_record, "", "", long_name, 0, 1},
-        {"a password longer than any line", "vbob\n" + std::string(10000, 'p') + "\n|d", old_record, "", "",
+        {"a password longer than any line", "vbob\n|" + std::string(10000, 'p') + "\n|d", old_record, "", "",
          long_password, 0, 1},
     };
     for (const Case& c : cases) {
@@ -347,7 +354,8 @@ TEST_F(Saving, TheNameCheckOnAndOffATerminal) {
             const Outcome& expected = terminal ? c.on_terminal : c.off_terminal;
             line_keys = terminal ? LineKeys{} : LineKeys::none();
             std::filesystem::remove(record_path());
-            play("v" + c.typed + "\npw\npw\n|d");
+            // The passwords are typed once their prompts show, if they do.
+            play("v" + c.typed + (expected.name.empty() ? "\npw\npw\n|d" : "\n|pw\n|pw\n|d"));
             const std::string& log = console->log();
             const std::size_t result = log.find("Save ");
             ASSERT_NE(result, std::string::npos) << log;
@@ -363,7 +371,7 @@ TEST_F(Saving, TheNameCheckOnAndOffATerminal) {
 }
 
 TEST_F(Saving, PromptsComeBeforeTheirEntriesAndNamesAreEchoed) {
-    play("valice\npw-one\npw-one\n");
+    play("valice\n|pw-one\n|pw-one\n");
     EXPECT_EQ(console->log(),
               "Please enter your username: <word>alice\n"
               "Please enter your password: <hidden word>\n"
@@ -400,7 +408,7 @@ TEST_F(Saving, AnUnwritableRecordIsReportedAndPlayGoesOn) {
         }
 #endif
         c.prepare();
-        play("valice\npw-one\npw-one\np|d");  // the p typed during the save is dropped with it
+        play("valice\n|pw-one\n|pw-one\np|d");  // the p typed during the save is dropped with it
         EXPECT_NE(console->log().find("Save failed! Could not write Record.txt: " + c.reason), std::string::npos)
             << console->log();
         EXPECT_EQ(console->log().find("Save successful!"), std::string::npos);
@@ -445,7 +453,9 @@ TEST_F(Saving, AHiddenEntryIsNeverReadWhereTheTerminalEchoes) {
         bool password_read = false;
         tty.add_input(c.name_line + c.typed_ahead);
         tty.add_to_input([&password_read] { password_read = true; });
-        tty.add_input("pw-one\npw-one\n");
+        tty.add_input("pw-one\n");
+        tty.add_typed_later();
+        tty.add_input("pw-one\n");
         Recorder recorder;
         recorder.file = record_path();
         recorder.cost = cost;

@@ -235,6 +235,43 @@ TEST(Score, TheWinIsKeptAndToldUnderTheBox) {
     }
 }
 
+// The win box reaches the terminal before the results file is touched (its
+// lock may be held by another game for a while); the line under it follows,
+// and the box shows for five seconds in all.
+TEST(Score, TheWinIsShownBeforeItIsKept) {
+    testing::FakeTty tty({120, 40});
+    TerminalConsole console(tty);
+    SeededRandom random([] { return 1; });
+    Game game(console, random);
+    game.maze.arr = testing::corridor();
+    const auto shown = [&tty] {
+        const testing::TermSnapshot screen = tty.screen().snapshot();
+        std::string text;
+        for (int row = 0; row < screen.size.rows; ++row) {
+            for (int column = 0; column < screen.size.columns; ++column) {
+                testing::append_cell_text(text, screen.at(row, column).ch);
+            }
+            text += "\n";
+        }
+        return text;
+    };
+    std::string shown_at_keeping;
+    game.record_result = [&](const Result&) {
+        shown_at_keeping = shown();
+        tty.let_time_pass(milliseconds(2000));  // waiting for another game's lock
+        return AddedResult{true, true, {}};
+    };
+    tty.add_input(corridor_way);
+    const auto start = tty.running_time();
+    EXPECT_EQ(game.play(), 0);
+    const auto whole = std::chrono::duration_cast<milliseconds>(tty.running_time() - start);
+
+    EXPECT_NE(shown_at_keeping.find("#      Good!        #"), std::string::npos) << shown_at_keeping;
+    EXPECT_EQ(shown_at_keeping.find("Moves 73"), std::string::npos) << "the line waits for the outcome";
+    EXPECT_NE(shown().find("Moves 73, shortest way 73, time 0:00: new best for this maze"), std::string::npos);
+    EXPECT_EQ(whole, milliseconds(5000)) << "the box shows for five seconds, keeping the win included";
+}
+
 // The seed kept is the carving's, and the shortest way is measured from
 // where play begins.
 TEST(Score, TheSeedAndTheShortestWayOfTheMazePlayed) {
@@ -328,7 +365,11 @@ TEST(Score, TheTrailIsDrawnButNeverStored) {
         EXPECT_EQ(cell(3), "0 ");
         EXPECT_EQ(cell(4), "\u2588\u2588") << "a cell not walked yet";
     });
-    tty.add_input("vbob\npw\npw\nt");
+    tty.add_input("vbob\n");
+    tty.add_typed_later();  // each password once its prompt shows
+    tty.add_input("pw\n");
+    tty.add_typed_later();
+    tty.add_input("pw\nt");
     tty.add_to_input([&] { EXPECT_EQ(cell(1), "\u2588\u2588") << "the trail hidden again"; });
     tty.add_input("p");
     game.play();

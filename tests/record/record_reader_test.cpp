@@ -341,7 +341,7 @@ TEST(ReadRecord, TheGamesOwnRecordReadsBack) {
     ASSERT_EQ(outcome(result), "accepted");
     const Record& read = std::get<Record>(result);
     EXPECT_EQ(read.name, name);
-    EXPECT_TRUE(digest_matches(read.digest, "secret"));
+    EXPECT_EQ(check_digest(read.digest, "secret").verdict, DigestCheck::Verdict::matches);
     EXPECT_EQ(cells_of(read.board), cells_of(board));
     EXPECT_EQ(read.row, 20);
     EXPECT_EQ(read.column, 33);
@@ -514,7 +514,9 @@ TEST(AcceptableName, TakesExactlyWhatTheSaveDialogueStores) {
 
         const std::filesystem::path path = dir / "Record.txt";
         std::filesystem::remove(path);
-        MemoryConsole console("v" + c.name + "\npw\npw\np");
+        MemoryConsole console("v" + c.name + "\n");
+        console.add_keys_later("pw\n");  // each password once its prompt shows
+        console.add_keys_later("pw\np");
         console.set_line_keys(LineKeys::none());
         SeededRandom random([] { return std::int64_t{0}; });
         Game game(console, random);
