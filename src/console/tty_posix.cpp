@@ -32,6 +32,7 @@ struct Restore {
     bool have_modes = false;
     termios modes{};
     volatile std::sig_atomic_t title_saved = 0;
+    volatile std::sig_atomic_t plain = 0;  // plain output: nothing of the game's own is written back
     volatile std::sig_atomic_t pending = 0;
 };
 Restore restore_state;
@@ -103,7 +104,9 @@ void restore_terminal(Giving giving) {
             blocking_flags = flags;
         }
     }
-    write_fully(out_fd, ansi::end_of_output.data(), ansi::end_of_output.size());
+    if (restore_state.plain == 0) {
+        write_fully(out_fd, ansi::end_of_output.data(), ansi::end_of_output.size());
+    }
     if (restore_state.title_saved != 0) {
         write_fully(out_fd, ansi::pop_title.data(), ansi::pop_title.size());
         restore_state.title_saved = 0;
@@ -252,7 +255,8 @@ std::vector<int> ending_signals() {
     return signals;
 }
 
-PosixTty::PosixTty(int in_fd, int out_fd, ModeCalls calls) : in_fd_(in_fd), out_fd_(out_fd), calls_(calls) {
+PosixTty::PosixTty(int in_fd, int out_fd, ModeCalls calls, Output output)
+    : in_fd_(in_fd), out_fd_(out_fd), calls_(calls) {
     if (restore_state.pending != 0) {
         throw std::logic_error("only one terminal at a time");
     }
@@ -260,6 +264,7 @@ PosixTty::PosixTty(int in_fd, int out_fd, ModeCalls calls) : in_fd_(in_fd), out_
     restore_state.out_fd = out_fd;
     restore_state.have_modes = calls_.get(in_fd, &restore_state.modes) == 0;
     restore_state.title_saved = 0;
+    restore_state.plain = output == Output::plain ? 1 : 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     restore_state.pending = 1;
     install_signal_handlers();
@@ -460,6 +465,9 @@ std::optional<WindowSize> PosixTty::window_size() const {
 }
 
 void PosixTty::set_title(std::string_view title) {
+    if (restore_state.plain != 0) {
+        return;
+    }
     // The title found is pushed once, to be popped when the terminal is put
     // back (at the end, or when stopped).
     if (restore_state.title_saved == 0 && !write_all(ansi::push_title)) {

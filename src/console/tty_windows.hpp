@@ -27,12 +27,14 @@ public:
 // keys typed and not read are then discarded. Key events are turned into the
 // bytes a terminal would send; a change of the window's size is heard while
 // the game waits. Input or output that is not a console is used as it is; the
-// window's size is the console's even when the output is redirected.
+// window's size is the console's even when the output is redirected. With
+// plain output it writes nothing of its own: no title, and no escape
+// sequence when the console is put back.
 class WindowsTty final : public Tty {
 public:
     // Throws NoVirtualTerminal when the output is a console that refuses
     // virtual-terminal mode.
-    WindowsTty();
+    explicit WindowsTty(Output output = Output::drawn);
     ~WindowsTty() override;
     WindowsTty(const WindowsTty&) = delete;
     WindowsTty& operator=(const WindowsTty&) = delete;
