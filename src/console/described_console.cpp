@@ -87,12 +87,12 @@ void DescribedConsole::write(std::string_view text) {
 void DescribedConsole::draw_board(std::span<const std::string_view> rows) {
     end_open_line();
     const Board now = board_from_rows(rows);
-    const Cell at = player_on(now);
+    const Spot at = player_on(now);
     if (!board_) {
         say(where_words(now, at));
         say(look_words(now, at));
     } else {
-        const Cell was = player_on(*board_);
+        const Spot was = player_on(*board_);
         if (at == was) {
             // The same board again (after the continue prompt, say): only
             // that play goes on; the ways are a key away.

@@ -31,7 +31,7 @@ Board small_maze() {
 
 // The board with the player standing at cell (as the game shows it: no '0'
 // on S).
-Board with_player(Board board, Cell cell) {
+Board with_player(Board board, Spot cell) {
     if (board[cell.row][cell.column] != START) {
         board[cell.row][cell.column] = PLAYER;
     }
@@ -42,7 +42,7 @@ TEST(BoardWords, AStepTellsTheWaysOnFromTheNewCell) {
     struct Case {
         const char* name;
         Board board;
-        Cell to;
+        Spot to;
         Way way;
         bool walked;
         std::string words;
@@ -75,7 +75,7 @@ TEST(BoardWords, LookTellsEveryOpenWayAndWhereFLies) {
     struct Case {
         const char* name;
         Board board;
-        Cell at;
+        Spot at;
         std::string words;
     };
     const std::vector<Case> cases{
@@ -110,8 +110,8 @@ TEST(BoardWords, TheDrawnBoardIsReadBackWithThePlayerAndTheTrail) {
     }
     const Board read = board_from_rows(rows);
     EXPECT_EQ(read[0][1], OPEN);  // the trail is path
-    EXPECT_EQ(player_on(read), (Cell{0, 2}));
-    EXPECT_EQ(player_on(small_maze()), (Cell{0, 0}));  // no '0': on S
+    EXPECT_EQ(player_on(read), (Spot{0, 2}));
+    EXPECT_EQ(player_on(small_maze()), (Spot{0, 0}));  // no '0': on S
     EXPECT_EQ(where_words(read, {0, 0}), "At S.");
     EXPECT_EQ(where_words(read, {6, 10}), "At row 7, column 11.");
     // Rows cut short read as walls.

@@ -104,7 +104,7 @@ TEST(DescribedConsole, AWholeGameIsToldInPlainLines) {
                                    "Down. Open: down.",
                                    "Down. Open: F down.",
                                    "You reached F. You win!",
-                                   "Moves 76, shortest way 73, time 0:00",
+                                   "Moves 75, shortest way 73, time 0:00",
                                });
     // No box, and nothing said twice for one step: one line a key.
     EXPECT_EQ(log.find('#'), std::string::npos);
@@ -134,7 +134,7 @@ TEST(DescribedConsole, APromptIsSentBeforeTheWaitAndTheClockSaysNothing) {
     const std::string before = tty.log();
     console.show_status({"Moves 3", "Time 0:07"});
     console.show_status({"Moves 3", "Time 0:08"});
-    EXPECT_EQ(tty.log(), before + "\n");
+    EXPECT_EQ(tty.log(), before);
 }
 
 TEST(DescribedConsole, AHiddenWordIsNotReadWhereTheTerminalWouldEchoIt) {

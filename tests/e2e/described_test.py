@@ -32,6 +32,10 @@ class Reader:
         self.taken = end
         return line
 
+    def prompt(self, text, timeout=15.0):
+        """Reads up to a prompt, which waits on its line unended."""
+        self.taken = self.game.read_until(text.encode(), start=self.taken, timeout=timeout)
+
     def line_matching(self, pattern, timeout=15.0):
         while True:
             line = self.next_line(timeout)
@@ -113,11 +117,11 @@ class Described(unittest.TestCase):
         game.send("d")
         hears.line_matching(r"^Right\. ")
         game.send("v")
-        game.read_until(b"Please enter your username: ")
+        hears.prompt("Please enter your username: ")
         game.send("ann\r")
-        game.read_until(b"Please enter your password: ")
+        hears.prompt("Please enter your password: ")
         game.send("secret\r")
-        game.read_until(b"Please enter your password again: ")
+        hears.prompt("Please enter your password again: ")
         game.send("secret\r")
         self.assertEqual(hears.line_matching(r"^Save "), "Save successful!")
         game.resize(60, 20)
@@ -135,7 +139,7 @@ class Described(unittest.TestCase):
         self.addCleanup(game.close)
         hears = Reader(game)
         hears.line_matching(r"^Welcome back, ann\.$")
-        game.read_until(b"Please enter your password: ")
+        hears.prompt("Please enter your password: ")
         game.send("wrong\r")
         hears.line_matching(r"^Wrong password\.$")
         game.send("secret\r")

@@ -55,23 +55,23 @@ const char* name(Way way) {
     return "";
 }
 
-bool on_grid(Cell cell) {
+bool on_grid(Spot cell) {
     return cell.row >= 0 && cell.row < MAZE_SIZE2 && cell.column >= 0 && cell.column < MAZE_SIZE;
 }
 
-Cell beside(Cell cell, Way way) {
+Spot beside(Spot cell, Way way) {
     const Offset step = offset(way);
     return {cell.row + step.rows, cell.column + step.columns};
 }
 
 // The code of the cell beside at, going way; a wall off the grid.
-char code_beside(const Board& board, Cell at, Way way) {
-    const Cell next = beside(at, way);
+char code_beside(const Board& board, Spot at, Way way) {
+    const Spot next = beside(at, way);
     return on_grid(next) ? board[next.row][next.column] : WALL;
 }
 
 // How an open way is told: its name, after S or F when one of them is there.
-std::string way_item(const Board& board, Cell at, Way way) {
+std::string way_item(const Board& board, Spot at, Way way) {
     const char code = code_beside(board, at, way);
     if (code == START) {
         return std::string("S ") + name(way);
@@ -83,7 +83,7 @@ std::string way_item(const Board& board, Cell at, Way way) {
 }
 
 // "Open: up, F down." of the ways open from at, but for the one left out.
-std::string open_list(const Board& board, Cell at, std::optional<Way> left_out) {
+std::string open_list(const Board& board, Spot at, std::optional<Way> left_out) {
     std::string list;
     for (const Way way : ways) {
         if (way == left_out || code_beside(board, at, way) == WALL) {
@@ -95,11 +95,11 @@ std::string open_list(const Board& board, Cell at, std::optional<Way> left_out) 
     return list.empty() ? list : list + ".";
 }
 
-std::optional<Cell> finish_on(const Board& board) {
+std::optional<Spot> finish_on(const Board& board) {
     for (int row = 0; row < MAZE_SIZE2; ++row) {
         for (int column = 0; column < MAZE_SIZE; ++column) {
             if (board[row][column] == FINISH) {
-                return Cell{row, column};
+                return Spot{row, column};
             }
         }
     }
@@ -121,19 +121,19 @@ Board board_from_rows(std::span<const std::string_view> rows) {
     return board;
 }
 
-Cell player_on(const Board& board) {
-    std::optional<Cell> start;
+Spot player_on(const Board& board) {
+    std::optional<Spot> start;
     for (int row = 0; row < MAZE_SIZE2; ++row) {
         for (int column = 0; column < MAZE_SIZE; ++column) {
             if (board[row][column] == PLAYER) {
                 return {row, column};
             }
             if (board[row][column] == START && !start) {
-                start = Cell{row, column};
+                start = Spot{row, column};
             }
         }
     }
-    return start.value_or(Cell{});
+    return start.value_or(Spot{});
 }
 
 std::optional<Way> way_of(int rows, int columns) {
@@ -146,7 +146,7 @@ std::optional<Way> way_of(int rows, int columns) {
     return std::nullopt;
 }
 
-std::string step_words(const Board& board, Cell to, Way way, bool walked) {
+std::string step_words(const Board& board, Spot to, Way way, bool walked) {
     std::string words = name(way);
     words[0] = static_cast<char>(words[0] - 'a' + 'A');
     words += ".";
@@ -171,13 +171,13 @@ std::string step_words(const Board& board, Cell to, Way way, bool walked) {
     return open.empty() ? words : words + " " + open;
 }
 
-std::string refused_words(Cell at, Way way) {
+std::string refused_words(Spot at, Way way) {
     std::string words = name(way);
     words[0] = static_cast<char>(words[0] - 'a' + 'A');
     return words + (on_grid(beside(at, way)) ? ": wall." : ": edge of the maze.");
 }
 
-std::string look_words(const Board& board, Cell at) {
+std::string look_words(const Board& board, Spot at) {
     std::string words = open_list(board, at, std::nullopt);
     if (words.empty()) {
         words = "No way open.";
@@ -198,7 +198,7 @@ std::string look_words(const Board& board, Cell at) {
     return where.empty() ? words : words + " F: " + where + ".";
 }
 
-std::string where_words(const Board& board, Cell at) {
+std::string where_words(const Board& board, Spot at) {
     if (board[at.row][at.column] == START) {
         return "At S.";
     }
