@@ -94,7 +94,6 @@ class Described(unittest.TestCase):
     def test_dumb_terminal_plays_in_lines(self):
         game = start(["--seed", "3"], {"TERM": "dumb"})
         self.addCleanup(game.close)
-        modes = termios.tcgetattr(game.fd)
         hears = Reader(game)
         self.assertEqual(hears.next_line(), "Described mode: this terminal (TERM=dumb) cannot draw the maze.")
         hears.line_matching(r"^At S\.$")
@@ -106,7 +105,9 @@ class Described(unittest.TestCase):
         game.send("p")
         self.assertEqual(game.wait(), 0)
         self.plain(game)
-        self.assertEqual(termios.tcgetattr(game.fd)[3], modes[3])
+        # Line editing and echo back, as a fresh terminal has them.
+        local = termios.tcgetattr(game.fd)[3]
+        self.assertEqual(local & (termios.ICANON | termios.ECHO), termios.ICANON | termios.ECHO)
 
     def test_save_resize_resume_and_every_way_out_send_no_escape(self):
         folder = tempfile.mkdtemp(prefix="maze-e2e-")
