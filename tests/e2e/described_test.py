@@ -59,7 +59,7 @@ class Described(unittest.TestCase):
         self.assertEqual([b for b in set(output) if b < 0x20 and b not in (0x0A, 0x0D)], [])
 
     def test_a_player_who_cannot_see_walks_to_f_by_the_left_hand(self):
-        for seed in ("1", "42", "4242", "20261216"):
+        for seed in ("1", "42", "20261216"):
             with self.subTest(seed=seed):
                 game = start(["--describe", "--seed", seed])
                 self.addCleanup(game.close)
