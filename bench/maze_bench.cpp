@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/described_console.hpp"
 #include "console/terminal_console.hpp"
 #include "console/tty.hpp"
 #include "play/game.hpp"
@@ -118,6 +119,42 @@ void played_step(benchmark::State& state) {
     state.counters["median_bytes_per_step"] = median(per_step);
 }
 BENCHMARK(played_step)->Arg(0)->Arg(1);
+
+// A step told in lines: the status with one more move, then the board with
+// the marker one cell on, said as the step and the ways open; the bytes
+// of each step, and of a tick of the clock, which says nothing.
+void described_step(benchmark::State& state) {
+    maze::Board board = sample_board();
+    CountingTty tty;
+    maze::DescribedConsole console(tty);
+    maze::Score score = sample_score();
+    std::chrono::seconds played(65);
+    console.show_status(maze::status_fields(score, played));
+    draw_rows(console, rows_of(board));
+    std::vector<std::size_t> per_step;
+    std::size_t ticks = 0;
+    for (auto _ : state) {
+        const bool right = score.moves % 2 == 0;
+        board[0][1] = right ? maze::OPEN : maze::PLAYER;
+        board[0][2] = right ? maze::PLAYER : maze::OPEN;
+        ++score.moves;
+        std::size_t before = tty.written;
+        console.show_status(maze::status_fields(score, played));
+        draw_rows(console, rows_of(board));
+        per_step.push_back(tty.written - before);
+        before = tty.written;
+        played += std::chrono::seconds(1);
+        console.show_status(maze::status_fields(score, played));
+        console.key_within(std::chrono::milliseconds(0));
+        ticks += tty.written - before;
+    }
+    state.counters["median_bytes_per_step"] = median(per_step);
+    state.counters["most_bytes_per_step"] =
+        per_step.empty() ? 0.0 : static_cast<double>(*std::max_element(per_step.begin(), per_step.end()));
+    state.counters["bytes_per_tick"] =
+        per_step.empty() ? 0.0 : static_cast<double>(ticks) / static_cast<double>(per_step.size());
+}
+BENCHMARK(described_step);
 
 // A tick of the clock: the status with a second more, sent as the game
 // sends it while it waits for a key.

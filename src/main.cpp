@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/described_console.hpp"
 #include "console/look.hpp"
 #include "console/terminal_console.hpp"
 #include "maze/daily.hpp"
@@ -37,11 +38,11 @@
 namespace {
 
 // The process's terminal, taken for the game.
-std::unique_ptr<maze::Tty> open_terminal() {
+std::unique_ptr<maze::Tty> open_terminal(maze::Output output) {
 #ifdef _WIN32
-    return std::make_unique<maze::WindowsTty>();
+    return std::make_unique<maze::WindowsTty>(output);
 #else
-    return std::make_unique<maze::PosixTty>(STDIN_FILENO, STDOUT_FILENO);
+    return std::make_unique<maze::PosixTty>(STDIN_FILENO, STDOUT_FILENO, maze::ModeCalls{}, output);
 #endif
 }
 
@@ -113,13 +114,12 @@ int main(int argc, char** argv) {
     if (options.results) {
         return show_results(results_file);
     }
-#ifndef _WIN32
-    // Refused before anything is sent to the terminal or its modes change.
-    if (const auto problem = maze::terminal_problem(std::getenv("TERM"))) {
-        std::fprintf(stderr, "maze: %s\n", problem->c_str());
-        return 1;
-    }
+#ifdef _WIN32
+    const bool cannot_draw = false;
+#else
+    const bool cannot_draw = maze::cannot_draw(std::getenv("TERM"));
 #endif
+    const bool described = options.describe || cannot_draw;
 
     if (!maze::init_password_hashing()) {
         std::fputs("maze: the password hashing library cannot be used\n", stderr);
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<maze::Tty> tty;
     try {
-        tty = open_terminal();
+        tty = open_terminal(described ? maze::Output::plain : maze::Output::drawn);
     } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "maze: %s\n", error.what());
         return 1;
@@ -151,9 +151,8 @@ int main(int argc, char** argv) {
     int status = 0;
     std::error_code write_error;
     std::optional<maze::Game::WinReport> win_report;
-    const maze::Surface surface = maze::Surface::alternate_screen;
-    {
-        maze::TerminalConsole console(*tty, look, surface);
+    // The same game on either console: drawn, or told in lines.
+    const auto play = [&](auto& console) {
         // With a seed, every carving takes it in place of the calendar second.
         const std::optional<std::uint32_t> seed =
             options.daily ? std::optional(maze::daily_seed(maze::utc_today())) : options.seed;
@@ -173,6 +172,19 @@ int main(int argc, char** argv) {
         console.flush();
         write_error = console.write_error();
         win_report = std::move(game.win_report);
+    };
+    // Drawn on the alternate screen, which takes the win box with it; told in
+    // lines, where the win's line stays where it was said.
+    const maze::Surface surface = described ? maze::Surface::shell_screen : maze::Surface::alternate_screen;
+    if (described) {
+        maze::DescribedConsole console(*tty, look.utf8);
+        if (cannot_draw) {
+            console.write_line(maze::cannot_draw_line);
+        }
+        play(console);
+    } else {
+        maze::TerminalConsole console(*tty, look, surface);
+        play(console);
     }
     tty.reset();  // the terminal as it was found, before anything is said on standard error
     if (win_report && surface == maze::Surface::alternate_screen) {

@@ -77,6 +77,15 @@ public:
     // size. True for a key (or end of input), false for a resize.
     virtual bool wait_for_key_or_resize() = 0;
 
+    // What a console that tells the game in lines, rather than drawing it,
+    // says besides; a drawn console says nothing more.
+    // A step by (rows, columns) went nowhere: a wall, or the grid's edge.
+    virtual void step_refused(int /*rows*/, int /*columns*/) {}
+    // The rules have been written: lines of the console's own may follow.
+    virtual void add_rules() {}
+    // Tells the win in one line: true, and the game draws no box.
+    virtual bool tell_win() { return false; }
+
     void write_line(std::string_view text) {
         write(text);
         end_line();

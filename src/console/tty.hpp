@@ -13,6 +13,12 @@
 
 namespace maze {
 
+// What a terminal is sent: drawn, with escape sequences (colours, cursor
+// movement, the title), or plain lines only, for screen readers, braille
+// displays and terminals that cannot draw. A plain terminal never gets an
+// escape byte, not even when it is put back.
+enum class Output { drawn, plain };
+
 // The process's terminal: its modes, signals, waiting and window size. This
 // is the only part of the console that differs from one platform to another;
 // everything above it speaks in bytes, escape sequences and UTF-8.

@@ -37,6 +37,7 @@ struct Restore {
     termios modes{};
     volatile std::sig_atomic_t title_saved = 0;
     volatile std::sig_atomic_t alternate = 0;  // the terminal shows its alternate screen
+    volatile std::sig_atomic_t plain = 0;  // plain output: nothing of the game's own is written back
     volatile std::sig_atomic_t pending = 0;
 };
 Restore restore_state;
@@ -109,9 +110,11 @@ void restore_terminal(Giving giving) {
             blocking_flags = flags;
         }
     }
-    const std::string_view end =
-        restore_state.alternate != 0 ? ansi::end_of_output_leaving_alternate : ansi::end_of_output;
-    write_fully(out_fd, end.data(), end.size());
+    if (restore_state.plain == 0) {
+        const std::string_view end =
+            restore_state.alternate != 0 ? ansi::end_of_output_leaving_alternate : ansi::end_of_output;
+        write_fully(out_fd, end.data(), end.size());
+    }
     restore_state.alternate = 0;
     if (restore_state.title_saved != 0) {
         write_fully(out_fd, ansi::pop_title.data(), ansi::pop_title.size());
@@ -261,7 +264,8 @@ std::vector<int> ending_signals() {
     return signals;
 }
 
-PosixTty::PosixTty(int in_fd, int out_fd, ModeCalls calls) : in_fd_(in_fd), out_fd_(out_fd), calls_(calls) {
+PosixTty::PosixTty(int in_fd, int out_fd, ModeCalls calls, Output output)
+    : in_fd_(in_fd), out_fd_(out_fd), calls_(calls) {
     if (restore_state.pending != 0) {
         throw std::logic_error("only one terminal at a time");
     }
@@ -270,6 +274,7 @@ PosixTty::PosixTty(int in_fd, int out_fd, ModeCalls calls) : in_fd_(in_fd), out_
     restore_state.have_modes = calls_.get(in_fd, &restore_state.modes) == 0;
     restore_state.title_saved = 0;
     restore_state.alternate = 0;
+    restore_state.plain = output == Output::plain ? 1 : 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     restore_state.pending = 1;
     install_signal_handlers();
@@ -540,6 +545,9 @@ void PosixTty::enter_alternate_screen() {
 }
 
 void PosixTty::set_title(std::string_view title) {
+    if (restore_state.plain != 0) {
+        return;
+    }
     // The title found is pushed once, to be popped when the terminal is put
     // back (at the end, or when stopped).
     if (restore_state.title_saved == 0 && !write_all(ansi::push_title)) {

@@ -36,6 +36,8 @@ struct ModeCalls {
 // typed and not read are then discarded. At such a signal the restore never
 // waits on the terminal, so the process ends even when nothing takes its
 // output. Input or output that is not a terminal is simply used as it is.
+// With plain output it writes nothing of its own: no title, and no escape
+// sequence when the terminal is put back.
 //
 // Ctrl-Z (SIGTSTP), window resizes (SIGWINCH) and being continued (SIGCONT)
 // are only recorded by their handlers and acted on while the game waits for
@@ -47,7 +49,7 @@ struct ModeCalls {
 // at once then too.
 class PosixTty final : public Tty {
 public:
-    PosixTty(int in_fd, int out_fd, ModeCalls calls = {});
+    PosixTty(int in_fd, int out_fd, ModeCalls calls = {}, Output output = Output::drawn);
     ~PosixTty() override;
     PosixTty(const PosixTty&) = delete;
     PosixTty& operator=(const PosixTty&) = delete;

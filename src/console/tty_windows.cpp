@@ -26,6 +26,7 @@ struct Restore {
     UINT input_code_page = 0;
     UINT output_code_page = 0;
     bool title_saved = false;
+    bool plain = false;  // plain output: nothing of the game's own is written back
     std::wstring title;
     std::atomic<bool> alternate{false};  // the console shows its alternate screen
     std::atomic<bool> pending{false};
@@ -78,9 +79,11 @@ void restore_console() {
     if (!restore_state.pending.exchange(false)) {
         return;
     }
-    // While still understood.
-    write_fully(restore_state.out, restore_state.have_out_mode,
-                restore_state.alternate ? ansi::end_of_output_leaving_alternate : ansi::end_of_output);
+    if (!restore_state.plain) {
+        // While still understood.
+        write_fully(restore_state.out, restore_state.have_out_mode,
+                    restore_state.alternate ? ansi::end_of_output_leaving_alternate : ansi::end_of_output);
+    }
     restore_state.alternate = false;
     if (restore_state.have_out_mode) {
         // That showed the cursor; should the write have fallen short (the
@@ -124,7 +127,7 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
-WindowsTty::WindowsTty() : in_(GetStdHandle(STD_INPUT_HANDLE)), out_(GetStdHandle(STD_OUTPUT_HANDLE)) {
+WindowsTty::WindowsTty(Output output) : in_(GetStdHandle(STD_INPUT_HANDLE)), out_(GetStdHandle(STD_OUTPUT_HANDLE)) {
     if (restore_state.pending) {
         throw std::logic_error("only one console at a time");
     }
@@ -145,6 +148,7 @@ WindowsTty::WindowsTty() : in_(GetStdHandle(STD_INPUT_HANDLE)), out_(GetStdHandl
     restore_state.output_code_page = GetConsoleOutputCP();
     restore_state.title_saved = false;
     restore_state.alternate = false;
+    restore_state.plain = output == Output::plain;
     if (out_console_) {
         // DISABLE_NEWLINE_AUTO_RETURN also makes the cursor wait at the last
         // column as terminals do; a console without it still works.
@@ -330,6 +334,9 @@ void WindowsTty::enter_alternate_screen() {
 }
 
 void WindowsTty::set_title(std::string_view title) {
+    if (restore_state.plain) {
+        return;
+    }
     if (!out_console_) {
         return;
     }

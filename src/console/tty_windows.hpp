@@ -30,12 +30,13 @@ public:
 // the game waits. Input or output that is not a console is used as it is; the
 // window's size is the console's even when the output is redirected. A busy
 // task is simply done: nothing stops a console, and Ctrl-C is answered on the
-// console's own thread meanwhile.
+// console's own thread meanwhile. With plain output it writes nothing of its
+// own: no title, and no escape sequence when the console is put back.
 class WindowsTty final : public Tty {
 public:
     // Throws NoVirtualTerminal when the output is a console that refuses
     // virtual-terminal mode.
-    WindowsTty();
+    explicit WindowsTty(Output output = Output::drawn);
     ~WindowsTty() override;
     WindowsTty(const WindowsTty&) = delete;
     WindowsTty& operator=(const WindowsTty&) = delete;

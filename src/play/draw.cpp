@@ -44,6 +44,7 @@ void Game::rule() {
     console_.write_line("4. Press V to save.");
     console_.write_line("5. Press P to force quit.");
     console_.write_line("6. Press O to restart the game.");
+    console_.add_rules();
 }
 
 }  // namespace maze

@@ -16,6 +16,7 @@ Game::Step Game::move(int dr, int dc) {
     const int tx = std::clamp(x + dr, 0, MAZE_SIZE2 - 1);
     const int ty = std::clamp(y + dc, 0, MAZE_SIZE - 1);
     if (tx == x && ty == y) {
+        console_.step_refused(dr, dc);
         return Step::blocked;  // the edge of the grid
     }
     char& target = maze.arr[tx][ty];
@@ -38,6 +39,7 @@ Game::Step Game::move(int dr, int dc) {
             fif();
             return Step::finished;
         default:
+            console_.step_refused(dr, dc);
             return Step::blocked;  // a wall
     }
     walked_[x][y] = true;
@@ -55,12 +57,14 @@ void Game::fif() {
     // shows for five seconds in all.
     console_.begin_frame();
     console_.clear();
-    console_.end_line();
-    console_.write_line("#####################");
-    console_.write_line("#                   #");
-    console_.write_line("#      Good!        #");
-    console_.write_line("#                   #");
-    console_.write_line("#####################");
+    if (!console_.tell_win()) {
+        console_.end_line();
+        console_.write_line("#####################");
+        console_.write_line("#                   #");
+        console_.write_line("#      Good!        #");
+        console_.write_line("#                   #");
+        console_.write_line("#####################");
+    }
     console_.end_frame();
     const auto shown_at = console_.running_time();
     report_win();

@@ -54,6 +54,10 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
             options.resume = true;
             continue;
         }
+        if (argument == "--describe") {
+            options.describe = true;
+            continue;
+        }
         // An option with a value, given after '=' or as the next argument.
         std::string_view name = argument;
         std::optional<std::string_view> value;
@@ -107,16 +111,13 @@ Palette chosen_palette(const Options& options, const char* no_color) {
     return Palette::classic;
 }
 
-std::optional<std::string> terminal_problem(const char* term) {
-    if (term == nullptr || std::string_view(term) != "dumb") {
-        return std::nullopt;
-    }
-    return "this terminal (TERM=dumb) cannot show the game; run it in a terminal that understands colours and "
-           "cursor movement, such as xterm";
+bool cannot_draw(const char* term) {
+    return term != nullptr && std::string_view(term) == "dumb";
 }
 
 std::string usage(Platform platform) {
-    std::string text = R"(Usage: maze [--seed N | --daily | --resume] [--palette classic|safe|mono] [--]
+    std::string text = R"(Usage: maze [--seed N | --daily | --resume] [--palette classic|safe|mono]
+            [--describe] [--]
        maze --results | --help | --version
 
 Walk from S (top left) to F (bottom right) through a random 25 x 50 maze.
@@ -135,6 +136,9 @@ Options:
                      yellow paths, for colour-blind players) or mono (no
                      colour: solid walls, blank paths); NO_COLOR set and not
                      empty means mono unless --palette says otherwise
+      --describe     tell the game in plain lines instead of drawing it, for
+                     a screen reader, a braille display or a terminal that
+                     cannot draw (with TERM=dumb this is how the game plays)
   --                 the end of the options; nothing may follow it
 
 Keys:
@@ -144,6 +148,9 @@ Keys:
   v                  save a record (Ctrl-D at a prompt cancels the save)
   t                  show or hide the trail of cells walked
   p                  quit
+  l                  with --describe: say the open ways and where F lies
+  i                  with --describe: say the moves, the time and the
+                     shortest way
 
 Each win is kept in the results file ($XDG_STATE_HOME/maze/results, by
 default ~/.local/state/maze/results; on Windows %LOCALAPPDATA%\maze\results).
@@ -151,9 +158,14 @@ default ~/.local/state/maze/results; on Windows %LOCALAPPDATA%\maze\results).
 A window of 100 x 27 (or 117 x 26) shows the whole maze and the status (the
 moves, the time played, the shortest way and the seed); one of at least
 50 x 15 (or 67 x 14) shows it compactly, two maze rows to a text row (told
-by shape in mono or ASCII), with a legend. Where the locale is not UTF-8, only ASCII is drawn. The
-terminal must understand colours and cursor movement: with TERM=dumb the
-game does not start.
+by shape in mono or ASCII), with a legend. Where the locale is not UTF-8, only ASCII is drawn.
+
+With --describe (or TERM=dumb) nothing is drawn: the game writes short
+lines, one for each key, that a screen reader or a braille display follows.
+A step says where you can go from the new cell ("Right. Open: up, down."),
+and whether it is a dead end, a fork or a cell walked before; a step into a
+wall says so ("Up: wall."). The rules, the prompts, the save dialogue and
+the win come as lines too; passwords are still not shown.
 
 Saving writes Record.txt in the current directory: the name, a salted
 Argon2id digest of the password (never the password) and the board.

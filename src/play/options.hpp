@@ -18,14 +18,15 @@ struct Options {
     bool results = false;               // print the best results and exit
     bool daily = false;                 // play the maze of the day
     bool resume = false;                // continue the game saved in Record.txt
+    bool describe = false;              // tell the game in plain lines instead of drawing it
     std::optional<std::uint32_t> seed;  // every carving seeded with this, not the clock
     std::optional<Palette> palette;
 };
 
 // Reads the arguments after the program's name: -h/--help, --version,
-// --results, --resume, --daily, --seed N and --palette NAME (also as
-// --seed=N, --palette=NAME; --results, --resume, --daily and --seed exclude
-// each other), and "--" as
+// --results, --resume, --daily, --describe, --seed N and --palette NAME
+// (also as --seed=N, --palette=NAME; --results, --resume, --daily and --seed
+// exclude each other), and "--" as
 // the end of the options, which nothing may follow since the game takes no
 // operands. An option's value is the next argument as it stands, even "--".
 // Returns the options, or one line naming the problem.
@@ -35,11 +36,14 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
 // and not empty (no_color is its value, or null); else classic.
 Palette chosen_palette(const Options& options, const char* no_color);
 
-// Why the game cannot be played on the terminal TERM names (term is its
-// value, or null): one line, or nothing when it can. Only "dumb" is refused:
-// it shows neither colours nor cursor movement. An unset TERM says nothing
-// about the terminal, so it is not refused.
-std::optional<std::string> terminal_problem(const char* term);
+// Whether the terminal TERM names (term is its value, or null) cannot draw
+// the board, so that the game is told in lines there. Only "dumb" cannot: it
+// shows neither colours nor cursor movement. An unset TERM says nothing
+// about the terminal.
+bool cannot_draw(const char* term);
+
+// The first line of a game told in lines because the terminal cannot draw.
+inline constexpr const char* cannot_draw_line = "Described mode: this terminal (TERM=dumb) cannot draw the maze.";
 
 // The systems the game is built for, where its help differs.
 enum class Platform { posix, windows };

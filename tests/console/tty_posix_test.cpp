@@ -27,6 +27,7 @@
 #endif
 
 #include "console/ansi.hpp"
+#include "console/described_console.hpp"
 #include "console/keys.hpp"
 #include "console/renderer.hpp"
 #include "console/screen.hpp"
@@ -96,11 +97,18 @@ struct Pty {
         }
         ::fcntl(master, F_SETFL, flags);
         window->feed(out);
+        log += out;
         return out;
+    }
+    // Everything read from the master so far, with what comes now.
+    std::string window_log() const {
+        drain();
+        return log;
     }
     int master = -1;
     int slave = -1;
     termios original{};
+    mutable std::string log;
     // What everything read from the master shows on a window of the size
     // the game assumes when it is told none. Line ends are CR LF already.
     std::unique_ptr<testing::VtermScreen> window = [] {
@@ -977,6 +985,53 @@ TEST(PosixTty, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
     EXPECT_TRUE(pty.window->cursor_visible()) << "the cursor was left hidden";
     EXPECT_EQ(differs_from_shell_screen(pty.window->snapshot(), "ab"), "")
         << "the shell's screen not as it was, with the keys typed while stopped echoed";
+}
+
+// Plain output gets no escape byte from the terminal itself: not at a title,
+// a stop, a resumption, the end, or an ending signal; the modes are put back
+// all the same.
+TEST(PosixTty, PlainOutputIsNeverSentAnEscapeByte) {
+    for (const bool ended_by_a_signal : {false, true}) {
+        SCOPED_TRACE(ended_by_a_signal ? "ended by SIGTERM" : "ended by a key");
+        Pty pty;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setpgid(0, 0);
+            {
+                PosixTty terminal(pty.slave, pty.slave, {}, Output::plain);
+                terminal.set_title("Maze Game");
+                DescribedConsole console(terminal);
+                console.write_line("ready");
+                console.read_key();
+                console.write_line("done");
+                console.read_key();
+            }
+            ::_exit(0);
+        }
+        read_until(pty, "ready\r\n");
+        ASSERT_EQ(::kill(child, SIGTSTP), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        EXPECT_TRUE(same_modes(pty.modes(), pty.original)) << "modes while stopped";
+        ASSERT_EQ(::kill(child, SIGCONT), 0);
+        ASSERT_TRUE(is_raw(await_modes(pty, is_raw)));
+        ASSERT_EQ(::write(pty.master, "a", 1), 1);
+        read_until(pty, "done\r\n");
+        if (ended_by_a_signal) {
+            ASSERT_EQ(::kill(child, SIGTERM), 0);
+        } else {
+            ASSERT_EQ(::write(pty.master, "b", 1), 1);
+        }
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(ended_by_a_signal ? WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM
+                                    : WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                  true);
+        EXPECT_TRUE(same_modes(pty.modes(), pty.original));
+        const std::string out = pty.window_log();
+        EXPECT_EQ(out, "ready\r\ndone\r\n") << ::testing::PrintToString(out);
+    }
 }
 
 // Stopped by something other than Ctrl-Z (SIGSTOP cannot be caught), while

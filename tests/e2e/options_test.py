@@ -1,15 +1,12 @@
 """The command line: help and a bad option leave the terminal alone; help or
-a version that cannot be written is an error; a dumb terminal is refused
-untouched; one seed gives one maze."""
+a version that cannot be written is an error; one seed gives one maze."""
 
 import datetime
 import errno
 import os
-import select
 import subprocess
 import sys
 import tempfile
-import termios
 import unittest
 
 from ptygame import PtyGame
@@ -59,23 +56,6 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual(shown.returncode, 1)
                 self.assertEqual(self.one_line(shown.stderr),
                                  "maze: cannot write the %s: %s" % (what, os.strerror(errno.ENOSPC)))
-
-    def test_dumb_terminal_refused_untouched(self):
-        # A real terminal on standard input and output, so that only TERM
-        # keeps the game from taking it; standard error apart, to be read.
-        controller, terminal = os.openpty()
-        self.addCleanup(os.close, controller)
-        self.addCleanup(os.close, terminal)
-        modes = termios.tcgetattr(terminal)
-        refused = subprocess.run([BINARY, "--seed", "1"], stdin=terminal, stdout=terminal, stderr=subprocess.PIPE,
-                                 env=dict(os.environ, TERM="dumb", LC_ALL="C.UTF-8"), timeout=10)
-        self.assertEqual(refused.returncode, 1)
-        line = self.one_line(refused.stderr)
-        self.assertIn("TERM=dumb", line)
-        self.assertIn("colours and cursor movement", line)
-        self.assertEqual(termios.tcgetattr(terminal), modes)
-        ready, _, _ = select.select([controller], [], [], 0.2)
-        self.assertEqual(ready, [], "the game wrote to the terminal: %r" % (os.read(controller, 4096) if ready else b""))
 
     def test_results_and_their_problems(self):
         state = tempfile.mkdtemp(prefix="maze-e2e-state-")

@@ -22,6 +22,7 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         bool results = false;
         bool daily = false;
         bool resume = false;
+        bool describe = false;
     };
     const std::vector<Case> cases{
         {{}, ""},
@@ -74,6 +75,10 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         {{"--daily", "--results"}, "--results only shows the results; it takes no --seed, --daily or --resume"},
         {{"--results", "--resume"}, "--results only shows the results; it takes no --seed, --daily or --resume"},
         {{"--results", "--palette", "mono"}, "", false, false, {}, Palette::mono, true},
+        {{"--describe", "--seed", "4"}, "", false, false, 4U, {}, false, false, false, true},
+        {{"--daily", "--describe"}, "", false, false, {}, {}, false, true, false, true},
+        {{"--resume", "--describe"}, "", false, false, {}, {}, false, false, true, true},
+        {{"--describe=1"}, "unknown option '--describe=1'"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -96,6 +101,7 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         EXPECT_EQ(options.results, c.results);
         EXPECT_EQ(options.daily, c.daily);
         EXPECT_EQ(options.resume, c.resume);
+        EXPECT_EQ(options.describe, c.describe);
     }
 }
 
@@ -121,24 +127,17 @@ TEST(Options, NoColorMeansMonoUnlessAPaletteIsAskedFor) {
     }
 }
 
-TEST(Options, OnlyADumbTerminalIsRefused) {
+TEST(Options, OnlyADumbTerminalCannotDraw) {
     struct Case {
         const char* term;
-        bool refused;
+        bool cannot;
     };
     const std::vector<Case> cases{
         {"dumb", true},  {nullptr, false},           {"", false},      {"xterm-256color", false},
         {"Dumb", false}, {"dumb-emacs-ansi", false}, {"vt100", false}, {"linux", false},
     };
     for (const Case& c : cases) {
-        const std::string term = c.term == nullptr ? "TERM unset" : std::string("TERM=") + c.term;
-        const auto problem = terminal_problem(c.term);
-        EXPECT_EQ(problem.has_value(), c.refused) << term;
-        if (problem) {
-            EXPECT_NE(problem->find("TERM=dumb"), std::string::npos) << *problem;
-            EXPECT_NE(problem->find("colours and cursor movement"), std::string::npos) << *problem;
-            EXPECT_EQ(problem->find('\n'), std::string::npos) << "one line: " << *problem;
-        }
+        EXPECT_EQ(cannot_draw(c.term), c.cannot) << (c.term == nullptr ? "TERM unset" : c.term);
     }
 }
 
@@ -160,7 +159,7 @@ TEST(Options, TheHelpNamesTheOptionsTheKeysTheRecordAndWhereToReadMore) {
         const std::string help = usage(c.platform);
         for (const char* part :
              {"--help", "--version", "--seed", "--palette", "--results", "--daily", "--resume", "today's date in UTC",
-              "NO_COLOR", "TERM=dumb", "arrows", "Record.txt", "maze/results"}) {
+              "NO_COLOR", "TERM=dumb", "--describe", "arrows", "Record.txt", "maze/results"}) {
             EXPECT_NE(help.find(part), std::string::npos) << part;
         }
         // The sizes it names are those the game asks for.

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "console/board/board_words.hpp"
+#include "console/console.hpp"
+#include "console/keys.hpp"
+#include "console/tty.hpp"
+#include "console/words.hpp"
+
+namespace maze {
+
+// The console for a player who reads lines rather than a drawing: a screen
+// reader, a braille display, or a terminal that cannot move the cursor. It
+// writes plain lines only, each sent once it is complete, with no escape
+// sequence and no control character but the line end; prompts are sent as
+// they stand before the game waits. The board is not drawn but told: each
+// drawing is compared with the one before, and the step it shows is said
+// with the ways open from the new cell. Two keys of its own, answered here
+// and passed on to the game, which does nothing with them: l (the ways open
+// and where F lies) and i (the status: moves, time, shortest way, seed).
+class DescribedConsole final : public Console {
+public:
+    static constexpr int key_look = 'l';
+    static constexpr int key_info = 'i';
+
+    // utf8: whether the terminal takes UTF-8; else every byte outside ASCII
+    // is sent as '?'.
+    explicit DescribedConsole(Tty& tty, bool utf8 = true);
+    ~DescribedConsole() override;
+    DescribedConsole(const DescribedConsole&) = delete;
+    DescribedConsole& operator=(const DescribedConsole&) = delete;
+
+    void clear() override;
+    void set_up_window() override {}
+    void set_color(Color) override {}
+    void write(std::string_view text) override;
+    void end_line() override;
+    void begin_frame() override {}
+    void end_frame() override { flush(); }
+    void draw_board(std::span<const std::string_view> rows) override;
+    void show_status(std::vector<std::string> fields) override { status_ = std::move(fields); }
+    bool board_fits(WindowSize) const override { return true; }
+    std::optional<int> read_key() override;
+    bool key_within(std::chrono::milliseconds timeout) override;
+    Entry read_word(Echo echo, std::size_t most_bytes) override;
+    void discard_typed() override;
+    void pause(std::chrono::milliseconds duration) override;
+    std::chrono::steady_clock::duration running_time() const override { return tty_.running_time(); }
+    std::optional<WindowSize> window_size() override { return tty_.window_size(); }
+    bool wait_for_key_or_resize() override;
+    void step_refused(int rows, int columns) override;
+    void add_rules() override;
+    bool tell_win() override;
+
+    // Sends the part of the line written so far.
+    void flush();
+    // The first error that kept a write from the terminal, if any.
+    std::error_code write_error() const { return write_error_; }
+
+private:
+    // Writes a whole line of the console's own.
+    void say(std::string_view line);
+    void send(std::string_view bytes);
+    // Ends the line under way, if any.
+    void end_open_line();
+    std::optional<int> next_key();
+    TypedLine type_line(Echo echo);
+
+    Tty& tty_;
+    bool utf8_;
+    KeyReader keys_;
+    std::error_code write_error_;
+    std::string line_;            // written and not yet sent
+    bool line_open_ = false;      // part of the current line has been sent
+    std::optional<Board> board_;  // the board last drawn
+    Walked walked_{};
+    std::vector<std::string> status_;
+    bool wrote_since_board_ = false;  // the game wrote text since the board was last drawn
+};
+
+}  // namespace maze

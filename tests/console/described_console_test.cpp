@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/described_console.hpp"
+#include "maze/shortest_way.hpp"
+#include "play/game.hpp"
+#include "support/boards.hpp"
+#include "support/fake_tty.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace maze {
+namespace {
+
+std::string repeat(char key, int times) {
+    return std::string(static_cast<std::size_t>(times), key);
+}
+
+// A game on the corridor board (along the top row, then down the last
+// column to F), told by the described console on a scripted terminal.
+struct Described {
+    explicit Described(std::string_view keys) {
+        tty.add_input(keys);
+        game.maze.arr = testing::corridor();
+        game.recorder.file = scratch / "Record.txt";
+        game.score.shortest = shortest_way(game.maze.arr);
+    }
+    // The rules, the first drawing, then play until the keys run out or the
+    // game ends.
+    int run() {
+        game.rule();
+        game.output();
+        return game.play();
+    }
+    testing::ScratchDir scratch;
+    testing::FakeTty tty{{80, 24}};
+    DescribedConsole console{tty};
+    SeededRandom random{[] { return 0; }};
+    Game game{console, random};
+};
+
+// Each expected line is among the lines written, in this order.
+void expect_lines_in_order(const std::string& log, const std::vector<std::string>& expected) {
+    std::size_t from = 0;
+    for (const std::string& line : expected) {
+        const std::size_t at = log.find("\n" + line + "\n", from == 0 ? 0 : from - 1);
+        const bool first_line = from == 0 && log.starts_with(line + "\n");
+        ASSERT_TRUE(at != std::string::npos || first_line) << "missing, or out of order: " << line << "\n" << log;
+        from = first_line ? line.size() + 1 : at + line.size() + 2;
+    }
+}
+
+// No escape sequence can start where no control character is sent: the line
+// end is the only one.
+void expect_plain(const std::string& log) {
+    for (const char c : log) {
+        const auto byte = static_cast<unsigned char>(c);
+        ASSERT_TRUE(c == '\n' || (byte >= 0x20 && byte != 0x7F)) << "byte " << int(byte) << " in\n" << log;
+    }
+}
+
+TEST(DescribedConsole, AWholeGameIsToldInPlainLines) {
+    // Into the edge and a wall, the two keys of its own, a step, the rules,
+    // a step, the continue prompt answered y, a save, a step back and on to F.
+    Described d(
+        "asli"
+        "d"
+        "r"
+        "d"
+        "oy"
+        "v"
+        "ann\rpw\rpw\r"
+        "a" +
+        repeat('d', 48) + repeat('s', 24));
+    EXPECT_EQ(d.run(), 0);
+    const std::string& log = d.tty.log();
+    expect_plain(log);
+    ASSERT_TRUE(log.ends_with("\n"));
+    expect_lines_in_order(log, {
+                                   "Game Rules",
+                                   "6. Press O to restart the game.",
+                                   "8. Press L to hear the open ways and where F is.",
+                                   "At S.",
+                                   "Open: right. F: 49 right, 24 down.",
+                                   "Left: edge of the maze.",
+                                   "Down: wall.",
+                                   "Open: right. F: 49 right, 24 down.",
+                                   "Moves 0, Time 0:00, Shortest 73, resumed.",
+                                   "Right. Open: right.",
+                                   "Game Rules",
+                                   "Right. Open: right.",
+                                   "Do you want to continue? (N/Y)",
+                                   "Back to the maze.",
+                                   "Please enter your username: ann",
+                                   "Please enter your password: ",
+                                   "Please enter your password again: ",
+                                   "Save successful!",
+                                   "Left. Been here. Open: S left.",
+                                   "Right. Been here. Open: right.",
+                                   "Right. Open: right.",
+                                   "Right. Open: down.",
+                                   "Down. Open: down.",
+                                   "Down. Open: F down.",
+                                   "You reached F. You win!",
+                                   "Moves 75, shortest way 73, time 0:00",
+                               });
+    // No box, and nothing said twice for one step: one line a key.
+    EXPECT_EQ(log.find('#'), std::string::npos);
+    EXPECT_EQ(log.find("\n\n"), std::string::npos);
+    EXPECT_FALSE(log.starts_with("\n"));
+}
+
+TEST(DescribedConsole, TheCountDownAndAPromptComeAsLinesWithoutLeadingBlanks) {
+    Described d("on");
+    EXPECT_EQ(d.run(), 0);
+    expect_plain(d.tty.log());
+    expect_lines_in_order(d.tty.log(), {"Game Rules", "Do you want to continue? (N/Y)", "3", "2", "1"});
+}
+
+TEST(DescribedConsole, APromptIsSentBeforeTheWaitAndTheClockSaysNothing) {
+    testing::FakeTty tty({80, 24});
+    DescribedConsole console(tty);
+    console.write("Please enter your password: ");
+    tty.add_input("secret\r");
+    Entry typed = console.read_word(Echo::hidden, 64);
+    EXPECT_EQ(typed.end, EntryEnd::word);
+    EXPECT_EQ(typed.word.view(), "secret");
+    // The prompt went out before the read, and the hidden word never did.
+    EXPECT_EQ(tty.log(), "Please enter your password: ");
+    console.end_line();
+    // The status changes each second while the board is shown: kept, not said.
+    const std::string before = tty.log();
+    console.show_status({"Moves 3", "Time 0:07"});
+    console.show_status({"Moves 3", "Time 0:08"});
+    EXPECT_EQ(tty.log(), before);
+}
+
+TEST(DescribedConsole, AHiddenWordIsNotReadWhereTheTerminalWouldEchoIt) {
+    testing::FakeTty tty({80, 24});
+    tty.set_echo_off(false);
+    tty.add_input("secret\r");
+    DescribedConsole console(tty);
+    EXPECT_EQ(console.read_word(Echo::hidden, 64).end, EntryEnd::cannot_hide);
+    EXPECT_EQ(console.read_key(), 's');  // the password typed was left unread
+}
+
+TEST(DescribedConsole, TypedTextIsEchoedPlainAndAnEditStartsANewLine) {
+    testing::FakeTty tty({80, 24});
+    DescribedConsole console(tty);
+    console.write("Please enter your username: ");
+    // Typed, then rubbed out once (Backspace), then Enter.
+    tty.add_input(
+        "anx\x7f"
+        "n\r");
+    Entry typed = console.read_word(Echo::shown, 64);
+    ASSERT_EQ(typed.end, EntryEnd::word);
+    EXPECT_EQ(typed.word.view(), "ann");
+    EXPECT_EQ(tty.log(),
+              "Please enter your username: anx\nan"
+              "n\n");
+}
+
+}  // namespace
+}  // namespace maze

@@ -1,0 +1,164 @@
+"""The game told in lines (--describe, or TERM=dumb), played by someone who
+reads only the lines it writes: never an escape byte, and enough said to walk
+from S to F without seeing the maze."""
+
+import os
+import re
+import signal
+import sys
+import tempfile
+import termios
+import unittest
+
+from ptygame import PtyGame
+
+BINARY = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "maze"
+KEYS = {"up": "w", "down": "s", "left": "a", "right": "d"}
+LEFT_OF = {"up": "left", "left": "down", "down": "right", "right": "up"}
+RIGHT_OF = {value: key for key, value in LEFT_OF.items()}
+BACK = {"up": "down", "down": "up", "left": "right", "right": "left"}
+
+
+class Reader:
+    """What the player hears: the game's output as lines, in order."""
+
+    def __init__(self, game):
+        self.game = game
+        self.taken = 0
+
+    def next_line(self, timeout=15.0):
+        end = self.game.read_until(b"\n", start=self.taken, timeout=timeout)
+        line = bytes(self.game.output[self.taken:end]).decode().rstrip("\r\n")
+        self.taken = end
+        return line
+
+    def prompt(self, text, timeout=15.0):
+        """Reads up to a prompt, which waits on its line unended."""
+        self.taken = self.game.read_until(text.encode(), start=self.taken, timeout=timeout)
+
+    def line_matching(self, pattern, timeout=15.0):
+        while True:
+            line = self.next_line(timeout)
+            if re.match(pattern, line):
+                return line
+
+
+def start(arguments, env_changes=None, cwd=None):
+    state = tempfile.mkdtemp(prefix="maze-e2e-state-")
+    env = dict(os.environ, LC_ALL="C.UTF-8", XDG_STATE_HOME=state, TERM="xterm")
+    env.update(env_changes or {})
+    return PtyGame(BINARY, columns=80, rows=24, arguments=arguments, env=env,
+                   cwd=cwd or tempfile.mkdtemp(prefix="maze-e2e-"))
+
+
+class Described(unittest.TestCase):
+    def plain(self, game):
+        output = bytes(game.output)
+        self.assertNotIn(b"\x1b", output)
+        # Only the line ends (the terminal adds CR to each) and the bell-free text.
+        self.assertEqual([b for b in set(output) if b < 0x20 and b not in (0x0A, 0x0D)], [])
+
+    def test_a_player_who_cannot_see_walks_to_f_by_the_left_hand(self):
+        for seed in ("1", "42", "20261216"):
+            with self.subTest(seed=seed):
+                game = start(["--describe", "--seed", seed])
+                self.addCleanup(game.close)
+                hears = Reader(game)
+                self.assertEqual(hears.next_line(), "Game Rules")
+                hears.line_matching(r"^At S\.$")
+                self.assertRegex(hears.next_line(), r"^Open: .*F: 49 right, 24 down\.$")
+                # The left hand on the wall, from S with the top edge on the
+                # left: S and F both touch the maze's outer edge, so the wall
+                # leads there.
+                heading = "right"
+                steps = 0
+                won = False
+                while not won:
+                    self.assertLess(steps, 20000, "lost in the maze")
+                    for way in (LEFT_OF[heading], heading, RIGHT_OF[heading], BACK[heading]):
+                        steps += 1
+                        game.send(KEYS[way])
+                        said = hears.line_matching(r"^(%s[.:]|You reached F)" % way.capitalize())
+                        self.assertLessEqual(len(said), 60, said)
+                        if said.startswith("You reached F"):
+                            won = True
+                            break
+                        if said.startswith(way.capitalize() + "."):
+                            heading = way
+                            break
+                        self.assertRegex(said, r"^\w+: (wall|edge of the maze)\.$")
+                self.assertRegex(hears.next_line(), r"^Moves \d+, shortest way \d+, time \d+:\d\d")
+                self.assertEqual(game.wait(timeout=15), 0)
+                self.plain(game)
+
+    def test_dumb_terminal_plays_in_lines(self):
+        game = start(["--seed", "3"], {"TERM": "dumb"})
+        self.addCleanup(game.close)
+        hears = Reader(game)
+        self.assertEqual(hears.next_line(), "Described mode: this terminal (TERM=dumb) cannot draw the maze.")
+        hears.line_matching(r"^At S\.$")
+        hears.next_line()
+        game.send("i")
+        self.assertRegex(hears.next_line(), r"^Moves 0, Time 0:0\d, Shortest \d+, Seed 3\.$")
+        game.send("l")
+        self.assertRegex(hears.next_line(), r"^Open: right")
+        game.send("p")
+        self.assertEqual(game.wait(), 0)
+        self.plain(game)
+        # Line editing and echo back, as a fresh terminal has them.
+        local = termios.tcgetattr(game.fd)[3]
+        self.assertEqual(local & (termios.ICANON | termios.ECHO), termios.ICANON | termios.ECHO)
+
+    def test_save_resize_resume_and_every_way_out_send_no_escape(self):
+        folder = tempfile.mkdtemp(prefix="maze-e2e-")
+        game = start(["--describe", "--seed", "5"], cwd=folder)
+        self.addCleanup(game.close)
+        hears = Reader(game)
+        hears.line_matching(r"^Open: ")
+        game.send("d")
+        hears.line_matching(r"^Right\. ")
+        game.send("v")
+        hears.prompt("Please enter your username: ")
+        game.send("ann\r")
+        hears.prompt("Please enter your password: ")
+        game.send("secret\r")
+        hears.prompt("Please enter your password again: ")
+        game.send("secret\r")
+        self.assertEqual(hears.line_matching(r"^Save "), "Save successful!")
+        game.resize(60, 20)
+        game.send("o")
+        hears.line_matching(r"^Do you want to continue")
+        game.send("n")
+        for count in ("3", "2", "1"):
+            self.assertEqual(hears.next_line(), count)
+        self.assertEqual(game.wait(), 0)
+        self.plain(game)
+        self.assertNotIn(b"secret", bytes(game.output))
+
+        # Resumed in lines: the welcome, a wrong password, the right one.
+        game = start(["--describe", "--resume"], cwd=folder)
+        self.addCleanup(game.close)
+        hears = Reader(game)
+        hears.line_matching(r"^Welcome back, ann\.$")
+        hears.prompt("Please enter your password: ")
+        game.send("wrong\r")
+        hears.line_matching(r"^Wrong password\.$")
+        game.send("secret\r")
+        hears.line_matching(r"^At row 1, column 2\.$")
+        self.assertRegex(hears.next_line(), r"^Open: ")
+        game.send("\x03")  # Ctrl-C
+        self.assertEqual(game.wait(), -signal.SIGINT)
+        self.plain(game)
+        self.assertNotIn(b"secret", bytes(game.output))
+
+        # Ended by a signal while it waits.
+        game = start(["--describe", "--seed", "5"], cwd=folder)
+        self.addCleanup(game.close)
+        Reader(game).line_matching(r"^Open: ")
+        os.kill(game.pid, signal.SIGTERM)
+        self.assertEqual(game.wait(), -signal.SIGTERM)
+        self.plain(game)
+
+
+if __name__ == "__main__":
+    unittest.main()
