@@ -21,8 +21,18 @@ std::string repeat(char key, int times) {
 // A game on the corridor board (along the top row, then down the last
 // column to F), told by the described console on a scripted terminal.
 struct Described {
+    // Keys after each '|' are typed once what came before was read (a
+    // password is typed once its prompt shows).
     explicit Described(std::string_view keys) {
-        tty.add_input(keys);
+        for (std::size_t from = 0;;) {
+            const std::size_t bar = keys.find('|', from);
+            tty.add_input(keys.substr(from, bar - from));
+            if (bar == std::string_view::npos) {
+                break;
+            }
+            tty.add_typed_later();
+            from = bar + 1;
+        }
         game.maze.arr = testing::corridor();
         game.recorder.file = scratch / "Record.txt";
         game.score.shortest = shortest_way(game.maze.arr);
@@ -71,7 +81,7 @@ TEST(DescribedConsole, AWholeGameIsToldInPlainLines) {
         "d"
         "oy"
         "v"
-        "ann\rpw\rpw\r"
+        "ann\r|pw\r|pw\r|"
         "a" +
         repeat('d', 48) + repeat('s', 24));
     EXPECT_EQ(d.run(), 0);
