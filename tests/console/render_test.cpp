@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
@@ -30,6 +31,11 @@ namespace {
 
 using testing::open_field;
 using testing::pillars;
+
+// In a scenario's keys, what follows this mark is typed later: once what came
+// before was read (a password once its prompt shows, as keys typed ahead of a
+// password prompt are dropped).
+constexpr char typed_later = '|';
 
 // The judge: every operation's plain bytes go straight into a window of its
 // own, and every drawing is painted whole, as before there was a renderer.
@@ -120,7 +126,12 @@ public:
             },
             most_bytes);
     }
-    void discard_typed() override { input_.clear(); }
+    // Up to what was typed later.
+    void discard_typed() override {
+        while (!input_.empty() && input_.front() != typed_later) {
+            input_.pop_front();
+        }
+    }
 
     void pause(std::chrono::milliseconds) override {}
     std::chrono::steady_clock::duration running_time() const override { return {}; }
@@ -195,6 +206,9 @@ private:
         screen_.feed(bytes);
     }
     std::optional<unsigned char> next_byte() {
+        while (!input_.empty() && input_.front() == typed_later) {
+            input_.pop_front();
+        }
         if (input_.empty()) {
             return std::nullopt;
         }
@@ -264,7 +278,15 @@ struct Fixture {
     Fixture(WindowSize window, std::string_view input) : judge(window, input), tty(window), terminal(tty) {
         judge.screen().feed(shell_prompt);
         tty.screen().feed(shell_prompt);
-        tty.add_input(input);
+        for (std::size_t from = 0;;) {
+            const std::size_t bar = input.find(typed_later, from);
+            tty.add_input(input.substr(from, bar - from));
+            if (bar == std::string_view::npos) {
+                break;
+            }
+            tty.add_typed_later();
+            from = bar + 1;
+        }
         reference.recorder.file = scratch / "reference.txt";
         rendered.recorder.file = scratch / "rendered.txt";
         reference.recorder.cost = least_cost();
@@ -345,6 +367,7 @@ struct Scenario {
     std::optional<Board> board;  // in place of the generated maze
     std::string input;
     std::vector<Event> events;
+    bool saves = false;  // its save dialogue goes through
 };
 
 TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
@@ -375,40 +398,43 @@ TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
          roomy,
          pillars(),
          "dv"
-         "alice\n"
-         "pw\n"
-         "pw\n"
+         "alice\n|"
+         "pw\n|"
+         "pw\n|"
          "dsd",
-         {}},
+         {},
+         true},
         {"save with mismatched passwords in a window just tall enough",
          {100, 27},
          pillars(),
          "dv"
-         "bob\n"
-         "pw\n"
-         "px\n"
+         "bob\n|"
+         "pw\n|"
+         "px\n|"
          "sd",
          {}},
         {"save with a name of wide characters too long for its row",
          roomy,
          pillars(),
-         "dv\u540d\u524d" + std::string(67, 'b') + "\u5b57\u00eb\npw\npw\nd",
-         {}},
-        {"save with a tab in the typed line", roomy, pillars(), "dval\tice\npw\nd", {}},
+         "dv\u540d\u524d" + std::string(67, 'b') + "\u5b57\u00eb\n|pw\n|pw\n|d",
+         {},
+         true},
+        {"save with a tab in the typed line", roomy, pillars(), "dval\tice\n|pw\n|d", {}},
         {"save dialogue, then resumed and resized with it on the window",
          roomy,
          pillars(),
          "dv"
-         "alice\n"
-         "pw\n"
-         "pw\n"
+         "alice\n|"
+         "pw\n|"
+         "pw\n|"
          "dsd",
-         {resume_at(2), resize_at(2, {120, 40}), resize_at(2, roomy)}},
+         {resume_at(2), resize_at(2, {120, 40}), resize_at(2, roomy)},
+         true},
         {"save with a control character in the typed line",
          roomy,
          pillars(),
          "dvab\x01"
-         "cd\npw\npw\nd",
+         "cd\n|pw\n|pw\n|d",
          {}},
         {"resized larger, shorter, narrower than the board, and back",
          roomy,
@@ -432,11 +458,12 @@ TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
          {100, 20},
          std::nullopt,
          "dv"
-         "carol\n"
-         "pw\n"
-         "pw\n"
+         "carol\n|"
+         "pw\n|"
+         "pw\n|"
          "a",
-         {}},
+         {},
+         true},
         {"walk to the finish", roomy, pillars(), repeat("s", 24) + repeat("d", 48), {}},
     };
     for (const Scenario& scenario : scenarios) {
@@ -473,6 +500,10 @@ TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
         }
         if (agreed) {
             EXPECT_EQ(happened, scenario.events.size()) << "the game ended before every event happened";
+        }
+        if (scenario.saves) {
+            EXPECT_TRUE(std::filesystem::exists(f.scratch / "reference.txt")) << "the judge's game saved nothing";
+            EXPECT_TRUE(std::filesystem::exists(f.scratch / "rendered.txt")) << "the rendered game saved nothing";
         }
     }
 }
