@@ -187,6 +187,11 @@ int main(int argc, char** argv) {
         play(console);
     }
     tty.reset();  // the terminal as it was found, before anything is said on standard error
+    if (status == 1 && options.resume && surface == maze::Surface::alternate_screen) {
+        // Why went with the alternate screen (wrong passwords, or the
+        // dialogue given up): the outcome stays on the shell's.
+        std::fputs("maze: Record.txt: the saved game was not opened\n", stderr);
+    }
     if (win_report && surface == maze::Surface::alternate_screen) {
         // The win box went with the alternate screen: its line is said again
         // on the shell's, where it stays.

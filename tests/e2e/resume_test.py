@@ -84,6 +84,8 @@ class Resume(unittest.TestCase):
             # alternate screen when the game ends at once.
             game.wait_for(lambda vt: bytes(game.output).count(b"Wrong password.") == tries, "the answer", timeout=10)
         self.assertEqual(game.wait(), 1)
+        # The answers went with the alternate screen; the outcome stays.
+        game.wait_for_text("maze: Record.txt: the saved game was not opened", timeout=5)
         self.assertNotIn(b"hunter2", bytes(game.output))
         with open(self.record, "rb") as record:
             self.assertEqual(record.read(), saved)
