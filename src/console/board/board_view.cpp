@@ -422,6 +422,9 @@ void BoardView::write_shape(Screen& screen, char upper, char lower) const {
         return;
     }
     const CompactShapes& shapes = look_.utf8 ? block_shapes : ascii_shapes;
+    if (lower == '\0' && !look_.utf8) {
+        lower = upper;  // under the last board row: drawn in lines, the text cell is the upper one's alone
+    }
     const bool upper_wall = upper == WALL;
     const bool lower_wall = lower == WALL;
     screen.set_pen(Ink::plain);
