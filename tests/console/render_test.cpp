@@ -762,7 +762,9 @@ TEST(RenderedConsole, SendsChangesSmallAndWholePaintsAtOnce) {
              f.start(open_field());
              f.step();
          },
-         [](Fixture& f) { f.step(); }, false, 32},
+         // Two cells, the path's on its own green, the player's on black: a
+         // colour change each, then the moves counted.
+         [](Fixture& f) { f.step(); }, false, 40},
         {"the drawing after a resize", "", [](Fixture& f) { f.start(open_field()); },
          [](Fixture& f) {
              f.happen(resize_at(0, {120, 40}));

@@ -41,7 +41,7 @@ TEST(Drawing, ASmallBoardAsTheWindowShowsIt) {
     const std::vector<ShownRow> expected{
         {"S " + block + block + "      ", "222211......", "002211......"},
         {block + block + "0 " + block + "    ", "11112222....", "11110022...."},
-        {block + block + "F     ", "221122......", "221100......"},
+        {block + block + "F       ", "221122......", "221100......"},
         {"after       ", "22222.......", "00000......."},
     };
     for (int row = 0; row < 4; ++row) {
@@ -143,7 +143,7 @@ TEST(Drawing, EveryCellOfEachLookAndLayout) {
          {120, 30},
          {spans({{"\u250C" + across + across + "\u2510", '.', '.'}}),
           spans({{"\u2502S   " + block + "\u00B7\u00B7\u2502", '.', '.'}}),
-          spans({{"\u2502" + block + "0     \u00B7\u00B7\u2502", '.', '.'}}),
+          spans({{"\u2502" + block + "0   \u00B7\u00B7\u2502", '.', '.'}}),
           spans({{"\u2502  " + block + "F " + block + "\u2502", '.', '.'}}),
           spans({{"\u2514" + across + across + "\u2518", '.', '.'}})}},
         {"mono in ASCII, whole",
