@@ -46,6 +46,9 @@ public:
     // Whether the board and the prompts below it can be shown in a window of
     // this size.
     virtual bool board_fits(WindowSize size) const = 0;
+    // The least window that shows the whole board with its status under
+    // it: the size the game asks for when the board does not fit.
+    virtual WindowSize needed_window() const = 0;
     // Blocks for one key; nothing at end of input.
     virtual std::optional<int> read_key() = 0;
     // Waits until a key can be read (or the input has ended): true; or

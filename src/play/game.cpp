@@ -44,7 +44,7 @@ void Game::check_window() {
             return;
         }
         console_.clear();
-        const WindowSize needed = least_window(Layout::whole);
+        const WindowSize needed = console_.needed_window();
         console_.write("Please enlarge the window to " + std::to_string(needed.columns) + " x " +
                        std::to_string(needed.rows) + " (it is " + std::to_string(size->columns) + " x " +
                        std::to_string(size->rows) + ") or press a key to go on.");

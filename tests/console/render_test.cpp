@@ -74,13 +74,12 @@ public:
         clear();
         for (const std::string_view row : rows) {
             for (const char code : row) {
-                if (const std::optional<RoleCell> cell = role_cell(code)) {
-                    pen_ = sgr(BoardView().cell_ink(code));
+                if (const std::optional<WholeCell> cell = BoardView().whole_cell(code)) {
+                    pen_ = sgr(cell->ink);
                     out(pen_);
-                    const std::array<char, 2> marker{cell->marker, ' '};
-                    out(cell->marker != '\0' ? std::string_view(marker.data(), marker.size()) : "\u2588\u2588");
+                    out(cell->text);
                     color_.reset();
-                    set_color(cell->role);
+                    set_color(role_cell(code)->role);
                 }
             }
             end_line();
@@ -97,6 +96,7 @@ public:
     void show_status(std::vector<std::string> fields) override { status_ = std::move(fields); }
     bool key_within(std::chrono::milliseconds) override { return true; }
     bool board_fits(WindowSize size) const override { return BoardView().fits(size); }
+    WindowSize needed_window() const override { return BoardView().least_window(Layout::whole); }
 
     std::optional<int> read_key() override {
         return keys_.next([this] { return next_byte(); });
@@ -762,7 +762,9 @@ TEST(RenderedConsole, SendsChangesSmallAndWholePaintsAtOnce) {
              f.start(open_field());
              f.step();
          },
-         [](Fixture& f) { f.step(); }, false, 32},
+         // Two cells, the path's on its own green, the player's on black: a
+         // colour change each, then the moves counted.
+         [](Fixture& f) { f.step(); }, false, 40},
         {"the drawing after a resize", "", [](Fixture& f) { f.start(open_field()); },
          [](Fixture& f) {
              f.happen(resize_at(0, {120, 40}));

@@ -5,7 +5,7 @@ import sys
 import unittest
 
 from ptygame import PtyGame
-from vterm import BLACK, BLUE, BOARD_COLUMNS, BOARD_ROWS, BRIGHT_WHITE, FULL_BLOCK, GREEN, MARKER_INKS, RED, whole_board
+from vterm import BLACK, BOARD_COLUMNS, BOARD_ROWS, FULL_BLOCK, GREEN, MARKER_INKS, RED, whole_board
 
 BINARY = sys.argv.pop(1) if len(sys.argv) > 1 else "maze"
 
@@ -72,12 +72,12 @@ class Windows(unittest.TestCase):
         game.send("p")
         self.assertEqual(game.wait(), 0)
 
-    def test_mono_and_ascii_show_the_maze_by_shape_in_80_x_24(self):
-        # NO_COLOR (mono) and a locale without UTF-8 (ASCII, in colour) take
-        # the compact board told by shape at once. Enlarged, the window shows
+    def test_mono_shows_the_maze_by_shape_in_80_x_24(self):
+        # NO_COLOR (mono), with UTF-8 or without, takes the compact board
+        # told by shape at once, inside its edge. Enlarged, the window shows
         # the same maze whole, which the shapes must match cell for cell.
         looks = [("mono", dict(os.environ, LC_ALL="C.UTF-8", NO_COLOR="1"), MONO_SHAPES),
-                 ("ASCII", dict(os.environ, LC_ALL="C"), ASCII_SHAPES)]
+                 ("ASCII", dict(os.environ, LC_ALL="C", NO_COLOR="1"), ASCII_SHAPES)]
         for name, env, shapes in looks:
             with self.subTest(name):
                 game = PtyGame(BINARY, 80, 24, arguments=["--seed", "42"], env=env)
@@ -93,31 +93,32 @@ class Windows(unittest.TestCase):
 
 # The characters of each look: the compact board's for walls in both board
 # cells of a text cell, the upper only and the lower only, and the whole
-# board's wall cell; a path is blank in both.
-MONO_SHAPES = {"both": "\u2588", "upper": "\u2580", "lower": "\u2584", "wall": "\u2588\u2588",
-               "legend": "wall \u2580 top \u2584 bottom \u2588 both  S start F finish 0 you"}
-ASCII_SHAPES = {"both": "#", "upper": '"', "lower": "_", "wall": "##",
-                "legend": 'wall " top _ bottom # both  S start F finish 0 you'}
+# board's wall cell; a path is blank in both. In ASCII the last text row's
+# cells are the upper board cell's alone, drawn whole.
+MONO_SHAPES = {"both": "\u2588", "upper": "\u2580", "lower": "\u2584", "wall": "\u2588\u2588", "last_whole": False,
+               "legend": "\u2588 \u2580 \u2584 wall  S start  F finish  0 you"}
+ASCII_SHAPES = {"both": "|", "upper": "'", "lower": "_", "wall": "##", "last_whole": True,
+                "legend": "| ' _ wall  S start  F finish  0 you"}
 
 
 def compact_by_shape(vt, shapes):
-    """The compact board's 13 rows of 50 characters from the window's top,
-    once all of it and its legend are there."""
-    rows = [vt.text(row)[:BOARD_COLUMNS].ljust(BOARD_COLUMNS) for row in range(13)]  # the status may follow
+    """The compact board's 13 rows of 50 characters inside its edge, once all
+    of it and its legend are there."""
+    rows = [vt.text(row)[1:BOARD_COLUMNS + 1].ljust(BOARD_COLUMNS) for row in range(1, 14)]  # the status may follow
     allowed = set(" SF0" + shapes["both"] + shapes["upper"] + shapes["lower"])
-    if vt.text(13) != shapes["legend"] or any(len(row) != BOARD_COLUMNS or set(row) - allowed for row in rows):
+    if vt.text(15) != shapes["legend"] or any(len(row) != BOARD_COLUMNS or set(row) - allowed for row in rows):
         return None
     return rows
 
 
 def whole_by_shape(vt, shapes):
-    """The whole board as cell codes ('*' wall, '+' path, or a marker's
-    letter), once all of it is there."""
+    """The whole board inside its edge as cell codes ('*' wall, '+' path, or
+    a marker's letter), once all of it is there."""
     cells = []
     for row in range(BOARD_ROWS):
         line = ""
         for column in range(BOARD_COLUMNS):
-            pair = vt.cell(row, 2 * column)[0] + vt.cell(row, 2 * column + 1)[0]
+            pair = vt.cell(row + 1, 2 * column + 1)[0] + vt.cell(row + 1, 2 * column + 2)[0]
             if pair == shapes["wall"]:
                 line += "*"
             elif pair == "  ":
@@ -138,7 +139,7 @@ def shaped(board, shapes):
         text = ""
         for column in range(BOARD_COLUMNS):
             upper = board[row][column]
-            lower = board[row + 1][column] if row + 1 < len(board) else "+"
+            lower = board[row + 1][column] if row + 1 < len(board) else (upper if shapes["last_whole"] else "+")
             marker = next((m for m in "0SF" if m in (upper, lower)), None)
             if marker:
                 text += marker
@@ -160,7 +161,7 @@ def shows_note(vt, columns, rows):
     return note(columns, rows) in text
 
 
-COMPACT = {"red": RED, "green": GREEN, "S": BRIGHT_WHITE, "F": BLUE, "0": BLACK}
+COMPACT = {"red": RED, "green": GREEN, "S": 15, "F": 4, "0": BLACK}
 
 
 def shows_compact(vt, board):
@@ -207,7 +208,7 @@ def wrapped(board, columns, rows):
         for cell in cells:
             if cell in ("green", "red"):
                 colour = GREEN if cell == "green" else RED
-                line += [(FULL_BLOCK, colour, BLACK)] * 2
+                line += [(FULL_BLOCK, colour, colour)] * 2
             else:
                 line += [(cell,) + MARKER_INKS[cell], (" ",) + MARKER_INKS[cell]]
         lines += [line[start:start + columns] for start in range(0, len(line), columns)]

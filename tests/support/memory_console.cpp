@@ -84,6 +84,10 @@ bool MemoryConsole::board_fits(WindowSize size) const {
     return BoardView().fits(size);
 }
 
+WindowSize MemoryConsole::needed_window() const {
+    return BoardView().least_window(Layout::whole);
+}
+
 void MemoryConsole::end_line() {
     log_ += '\n';
 }

@@ -58,6 +58,7 @@ public:
     }
     // Room for the whole board and the prompts under it.
     bool board_fits(WindowSize size) const override;
+    WindowSize needed_window() const override;
     std::optional<int> read_key() override;
     // False while a wait added to the input has more than timeout left:
     // timeout passes. Otherwise the wait passes and a key (or the end) is

@@ -19,14 +19,16 @@ constexpr char32_t full_block = U'\u2588';  // a colour sample in the legend
 // vision and under protanopia, deuteranopia and tritanopia alike. The start
 // and the finish each contrast 3:1 with the wall or the path and differ
 // from the other in hue; the three markers differ from each other in hue
-// and lightness (the figures are in the README).
+// and lightness. The trail, the cells walked, is a light colour: 3:1 from
+// the black player and from the wall, 1.5:1 from the path, with each of the
+// four visions (the figures are in the README).
 struct BoardShades {
     Shade wall;
     Shade path;
     Shade start;
     Shade finish;
     Shade player;
-    Shade trail;  // a path walked: a dimmer path colour
+    Shade trail;
     Shade start_letter;
     Shade finish_letter;
 };
@@ -36,7 +38,7 @@ constexpr BoardShades classic_shades{.wall = Shade::red,
                                      .start = Shade::bright_white,
                                      .finish = Shade::blue,
                                      .player = Shade::black,
-                                     .trail = Shade::yellow,
+                                     .trail = Shade::bright_yellow,
                                      .start_letter = Shade::black,
                                      .finish_letter = Shade::bright_white};
 constexpr BoardShades safe_shades{.wall = Shade::blue,
@@ -44,7 +46,7 @@ constexpr BoardShades safe_shades{.wall = Shade::blue,
                                   .start = Shade::bright_cyan,
                                   .finish = Shade::red,
                                   .player = Shade::black,
-                                  .trail = Shade::yellow,
+                                  .trail = Shade::green,
                                   .start_letter = Shade::black,
                                   .finish_letter = Shade::bright_white};
 
@@ -52,35 +54,55 @@ const BoardShades& shades_of(Palette palette) {
     return palette == Palette::safe ? safe_shades : classic_shades;
 }
 
+// The lines of the edge round a board.
+struct EdgeShapes {
+    char32_t top_left;
+    char32_t top_right;
+    char32_t bottom_left;
+    char32_t bottom_right;
+    char32_t across;
+    char32_t down;
+};
+constexpr EdgeShapes box_edge{U'\u250C', U'\u2510', U'\u2514', U'\u2518', U'\u2500', U'\u2502'};
+constexpr EdgeShapes ascii_edge{U'+', U'+', U'+', U'+', U'-', U'|'};
+
+// Whether any cell of the rows was walked: the trail shows.
+bool shows_trail(std::span<const std::string_view> rows) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [](std::string_view row) { return row.find(TRAIL) != std::string_view::npos; });
+}
+
+// The marker a text cell of the compact board shows, if any: the player's
+// before the start's, the start's before the finish's.
+std::optional<char> marker_of(char upper, char lower) {
+    for (const char marker : {PLAYER, START, FINISH}) {
+        if (upper == marker || lower == marker) {
+            return marker;
+        }
+    }
+    return std::nullopt;
+}
+
+// The text of a marker's cell in the whole board: its letter and a blank.
+std::string_view marker_text(char code) {
+    switch (code) {
+        case START:
+            return "S ";
+        case FINISH:
+            return "F ";
+        default:
+            return "0 ";
+    }
+}
+
 }  // namespace
 
 WindowSize least_window(Layout layout, StatusPlace place) {
-    WindowSize board = layout == Layout::whole ? WindowSize{2 * MAZE_SIZE, MAZE_SIZE2 + 1}
-                                               : WindowSize{MAZE_SIZE, (MAZE_SIZE2 + 1) / 2 + 1};
-    if (place == StatusPlace::right) {
-        board.columns += status_columns;
-    } else {
-        board.rows += 1;
-    }
-    return board;
+    return BoardView().least_window(layout, place);
 }
 
 WindowSize least_window(Layout layout) {
-    return least_window(layout, StatusPlace::under);
-}
-
-namespace {
-
-// Whether a window holds a layout with its status in either place.
-bool holds_layout(WindowSize window, Layout layout) {
-    return holds(window, least_window(layout, StatusPlace::right)) ||
-           holds(window, least_window(layout, StatusPlace::under));
-}
-
-}  // namespace
-
-StatusPlace BoardView::status_place(WindowSize window, Layout layout) {
-    return holds(window, least_window(layout, StatusPlace::right)) ? StatusPlace::right : StatusPlace::under;
+    return BoardView().least_window(layout);
 }
 
 std::optional<RoleCell> role_cell(char code) {
@@ -103,30 +125,56 @@ bool BoardView::has_compact() const {
     return look_.compact_in_small_windows;
 }
 
-bool BoardView::compact_by_shape() const {
-    return !look_.utf8 || look_.palette == Palette::mono;
+bool BoardView::has_edge() const {
+    return look_.palette == Palette::mono;
+}
+
+WindowSize BoardView::board_room(Layout layout) const {
+    WindowSize room = layout == Layout::whole ? WindowSize{2 * MAZE_SIZE, MAZE_SIZE2}
+                                              : WindowSize{MAZE_SIZE, (MAZE_SIZE2 + 1) / 2 + 1};
+    if (has_edge()) {
+        room.columns += 2;
+        room.rows += 2;
+    }
+    return room;
+}
+
+WindowSize BoardView::least_window(Layout layout, StatusPlace place) const {
+    WindowSize least = board_room(layout);
+    if (layout == Layout::whole) {
+        least.rows += 1;  // where the cursor is left
+    }
+    if (place == StatusPlace::right) {
+        least.columns += status_columns;
+    } else {
+        least.rows += 1;
+    }
+    return least;
+}
+
+WindowSize BoardView::least_window(Layout layout) const {
+    return least_window(layout, StatusPlace::under);
 }
 
 Layout BoardView::layout_for(WindowSize window) const {
-    if (has_compact() && !holds_layout(window, Layout::whole) && holds_layout(window, Layout::compact)) {
+    const auto holds_layout = [this, window](Layout layout) {
+        return holds(window, least_window(layout, StatusPlace::right)) ||
+               holds(window, least_window(layout, StatusPlace::under));
+    };
+    if (has_compact() && !holds_layout(Layout::whole) && holds_layout(Layout::compact)) {
         return Layout::compact;
     }
     return Layout::whole;
 }
 
 bool BoardView::fits(WindowSize window) const {
-    return holds_layout(window, layout_for(window));
+    const Layout layout = layout_for(window);
+    return holds(window, least_window(layout, StatusPlace::right)) ||
+           holds(window, least_window(layout, StatusPlace::under));
 }
 
-std::string_view BoardView::trail_block() const {
-    return look_.utf8 ? "\u2591\u2591" : "..";  // a light shade: dimmer than a path, and a shape in mono
-}
-
-std::string_view BoardView::block(Color role) const {
-    if (role == Color::green && (look_.palette == Palette::mono || !look_.utf8)) {
-        return "  ";  // paths blank, walls solid: told apart by shape
-    }
-    return look_.utf8 ? "\u2588\u2588" : "##";
+StatusPlace BoardView::status_place(WindowSize window, Layout layout) const {
+    return holds(window, least_window(layout, StatusPlace::right)) ? StatusPlace::right : StatusPlace::under;
 }
 
 Shade BoardView::compact_shade(char code) const {
@@ -149,9 +197,12 @@ Shade BoardView::compact_shade(char code) const {
     }
 }
 
-Ink BoardView::cell_ink(char code) const {
+Ink BoardView::marker_ink(char code, Layout layout) const {
     if (look_.palette == Palette::mono) {
         return Ink::plain;
+    }
+    if (look_.palette == Palette::classic && layout == Layout::whole) {
+        return look_.ink_for(Color::green);
     }
     const BoardShades& shades = shades_of(look_.palette);
     switch (code) {
@@ -159,11 +210,27 @@ Ink BoardView::cell_ink(char code) const {
             return ink(shades.start_letter, shades.start);
         case FINISH:
             return ink(shades.finish_letter, shades.finish);
-        case WALL:
-            return look_.ink_for(Color::red);
         default:
-            return look_.ink_for(Color::green);
+            return ink(shades.path, shades.player);
     }
+}
+
+std::optional<WholeCell> BoardView::whole_cell(char code) const {
+    const std::optional<RoleCell> cell = role_cell(code);
+    if (!cell) {
+        return std::nullopt;
+    }
+    if (cell->marker != '\0') {
+        return WholeCell{marker_text(code), marker_ink(code, Layout::whole)};
+    }
+    if (look_.palette == Palette::mono) {
+        if (code == WALL) {
+            return WholeCell{look_.utf8 ? "\u2588\u2588" : "##", Ink::plain};
+        }
+        return WholeCell{code == TRAIL ? (look_.utf8 ? "\u00B7\u00B7" : "..") : "  ", Ink::plain};
+    }
+    const Shade shade = compact_shade(code);
+    return WholeCell{look_.utf8 ? "\u2588\u2588" : "  ", ink(shade, shade)};
 }
 
 void BoardView::draw(Screen& screen, std::span<const std::string_view> rows,
@@ -178,7 +245,6 @@ void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Lay
     } else {
         draw_whole(screen, rows);
     }
-    const int board_columns = layout == Layout::whole ? 2 * MAZE_SIZE : MAZE_SIZE;
     if (status.empty()) {
         if (layout == Layout::compact) {
             end_last_line(screen);  // the legend's
@@ -191,7 +257,7 @@ void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Lay
     }
     // The colours in force after the board stay those its last cell left.
     const Ink board_pen = screen.pen();
-    write_status(screen, status, place, board_columns);
+    write_status(screen, status, place, board_room(layout).columns);
     screen.set_pen(board_pen);
     if (place == StatusPlace::under || layout == Layout::compact) {
         if (holds(screen.size(), least_window(layout, place))) {
@@ -240,96 +306,183 @@ void BoardView::end_last_line(Screen& screen) {
     }
 }
 
+void BoardView::write_edge_row(Screen& screen, bool top, int columns) const {
+    const EdgeShapes& edge = look_.utf8 ? box_edge : ascii_edge;
+    screen.set_pen(look_.ink_for(Color::red));
+    screen.write(top ? edge.top_left : edge.bottom_left);
+    for (int column = 0; column < columns; ++column) {
+        screen.write(edge.across);
+    }
+    screen.write(top ? edge.top_right : edge.bottom_right);
+    screen.set_pen(look_.ink_for(Color::green));
+    screen.new_line();
+}
+
 void BoardView::draw_whole(Screen& screen, std::span<const std::string_view> rows) const {
+    const int columns = rows.empty() ? 0 : 2 * static_cast<int>(rows.front().size());
+    const bool edge = has_edge();
+    const EdgeShapes& edge_shapes = look_.utf8 ? box_edge : ascii_edge;
+    if (edge) {
+        write_edge_row(screen, true, columns);
+    }
     for (const std::string_view row : rows) {
+        if (edge) {
+            screen.write(edge_shapes.down);
+        }
         for (const char code : row) {
-            const std::optional<RoleCell> cell = role_cell(code);
+            const std::optional<WholeCell> cell = whole_cell(code);
             if (!cell) {
                 continue;
             }
-            screen.set_pen(cell_ink(code));
-            if (code == TRAIL) {
-                screen.write(trail_block());
-            } else if (cell->marker != '\0') {
-                const std::array<char, 2> marker{cell->marker, ' '};
-                screen.write(std::string_view(marker.data(), marker.size()));
-                // Line ends and the text after the board stay in the role's
-                // colours, never a marker's.
-                screen.set_pen(look_.ink_for(cell->role));
-            } else {
-                screen.write(block(cell->role));
-            }
+            screen.set_pen(cell->ink);
+            screen.write(cell->text);
+            // Line ends and the text after the board are in the cell's
+            // role's ink on black, never a block's colour on itself or a
+            // marker's.
+            screen.set_pen(look_.ink_for(role_cell(code)->role));
+        }
+        if (edge) {
+            screen.write(edge_shapes.down);
         }
         screen.new_line();
+    }
+    if (edge) {
+        write_edge_row(screen, false, columns);
     }
 }
 
 void BoardView::draw_compact(Screen& screen, std::span<const std::string_view> rows) const {
-    const bool by_shape = compact_by_shape();
+    const int columns = rows.empty() ? 0 : static_cast<int>(rows.front().size());
+    const bool edge = has_edge();
+    const EdgeShapes& edge_shapes = look_.utf8 ? box_edge : ascii_edge;
+    if (edge) {
+        write_edge_row(screen, true, columns);
+    }
     for (std::size_t row = 0; row < rows.size(); row += 2) {
+        if (edge) {
+            screen.write(edge_shapes.down);
+        }
         for (std::size_t column = 0; column < rows[row].size(); ++column) {
             const char upper = rows[row][column];
             const char lower = row + 1 < rows.size() ? rows[row + 1][column] : '\0';
-            if (by_shape) {
+            if (look_.palette == Palette::mono) {
                 write_shape(screen, upper, lower);
-                continue;
+            } else if (look_.utf8) {
+                write_halves(screen, upper, lower);
+            } else {
+                write_ascii_colours(screen, upper, lower);
             }
-            screen.set_pen(ink(compact_shade(upper), lower != '\0' ? compact_shade(lower) : Shade::black));
-            screen.write(upper_half);
         }
+        if (edge) {
+            screen.write(edge_shapes.down);
+        }
+        screen.set_pen(look_.ink_for(Color::green));
         screen.new_line();
     }
-    write_legend(screen);
+    if (edge) {
+        write_edge_row(screen, false, columns);
+    }
+    write_legend(screen, shows_trail(rows));
+}
+
+void BoardView::write_halves(Screen& screen, char upper, char lower) const {
+    screen.set_pen(ink(compact_shade(upper), lower != '\0' ? compact_shade(lower) : Shade::black));
+    screen.write(upper_half);
+}
+
+void BoardView::write_ascii_colours(Screen& screen, char upper, char lower) const {
+    if (const std::optional<char> marker = marker_of(upper, lower)) {
+        screen.set_pen(marker_ink(*marker, Layout::compact));
+        screen.write(static_cast<char32_t>(*marker));
+        return;
+    }
+    if (lower == '\0') {
+        lower = upper;  // under the last board row: the text cell is the upper one's alone
+    }
+    const bool upper_wall = upper == WALL;
+    const bool lower_wall = lower == WALL;
+    const Shade wall = compact_shade(WALL);
+    // The cells that are no walls show the path, or the trail where either
+    // was walked.
+    const Shade open = compact_shade(upper == TRAIL || lower == TRAIL ? TRAIL : OPEN);
+    if (upper_wall == lower_wall) {
+        const Shade shade = upper_wall ? wall : open;
+        screen.set_pen(ink(shade, shade));
+        screen.write(U' ');
+        return;
+    }
+    screen.set_pen(ink(wall, open));
+    screen.write(upper_wall ? ascii_shapes.upper : ascii_shapes.lower);
 }
 
 void BoardView::write_shape(Screen& screen, char upper, char lower) const {
-    for (const char marker : {PLAYER, START, FINISH}) {
-        if (upper == marker || lower == marker) {
-            screen.set_pen(look_.ink_for(Color::green));
-            screen.write(static_cast<char32_t>(marker));
-            return;
-        }
-    }
-    const CompactShapes& shapes = look_.utf8 ? block_shapes : ascii_shapes;
-    const bool upper_wall = upper == WALL;
-    const bool lower_wall = lower == WALL;
-    if (!upper_wall && !lower_wall) {
-        screen.set_pen(look_.ink_for(Color::green));
-        const bool walked = upper == TRAIL || lower == TRAIL;
-        screen.write(!walked ? U' ' : look_.utf8 ? U'\u00B7' : U'.');  // a middle dot for a walked cell
+    if (const std::optional<char> marker = marker_of(upper, lower)) {
+        screen.set_pen(Ink::plain);
+        screen.write(static_cast<char32_t>(*marker));
         return;
     }
-    screen.set_pen(look_.ink_for(Color::red));
+    const CompactShapes& shapes = look_.utf8 ? block_shapes : ascii_shapes;
+    if (lower == '\0' && !look_.utf8) {
+        lower = upper;  // under the last board row: drawn in lines, the text cell is the upper one's alone
+    }
+    const bool upper_wall = upper == WALL;
+    const bool lower_wall = lower == WALL;
+    screen.set_pen(Ink::plain);
+    if (!upper_wall && !lower_wall) {
+        const bool walked = upper == TRAIL || lower == TRAIL;
+        screen.write(walked ? shapes.walked : U' ');
+        return;
+    }
     screen.write(upper_wall && lower_wall ? shapes.both : upper_wall ? shapes.upper : shapes.lower);
 }
 
-void BoardView::write_legend(Screen& screen) const {
+void BoardView::write_legend(Screen& screen, bool trail_shown) const {
     const Ink text = look_.ink_for(Color::green);
-    if (compact_by_shape()) {
-        // What each shape stands for, then the markers' letters.
+    if (look_.palette == Palette::mono) {
+        // The walls' shapes, the markers' letters and the trail's mark.
         const CompactShapes& shapes = look_.utf8 ? block_shapes : ascii_shapes;
         screen.set_pen(text);
-        screen.write("wall ");
-        for (const auto& [shape, meaning] :
-             {std::pair{shapes.upper, " top "}, std::pair{shapes.lower, " bottom "}, std::pair{shapes.both, " both"}}) {
-            screen.set_pen(look_.ink_for(Color::red));
+        for (const char32_t shape : {shapes.both, U' ', shapes.upper, U' ', shapes.lower}) {
             screen.write(shape);
-            screen.set_pen(text);
-            screen.write(meaning);
         }
-        screen.write("  S start F finish 0 you");
+        screen.write(" wall  S start  F finish  0 you");
+        if (trail_shown) {
+            screen.write("  ");
+            screen.write(shapes.walked);
+            screen.write(" trail");
+        }
         return;
     }
     // Each colour's sample, then what it stands for. A marker's sample
-    // stands on a path, as on the board, so that a dark one shows.
+    // stands on a path, as on the board, so that a dark one shows; in ASCII
+    // it is the marker's letter on its colour, as on the board.
+    const auto sample = [&](char code) {
+        const bool marker = code == START || code == FINISH || code == PLAYER;
+        if (!look_.utf8) {
+            const Shade shade = compact_shade(code);
+            screen.set_pen(marker ? marker_ink(code, Layout::compact) : ink(shade, shade));
+            screen.write(marker ? static_cast<char32_t>(code) : U' ');
+        } else if (marker) {
+            screen.set_pen(ink(compact_shade(code), compact_shade(OPEN)));
+            screen.write(upper_half);
+        } else {
+            const Shade shade = compact_shade(code);
+            screen.set_pen(ink(shade, shade));
+            screen.write(full_block);
+        }
+    };
     for (const auto& [code, meaning] :
          {std::pair{WALL, " wall  "}, std::pair{OPEN, " path  "}, std::pair{START, " start  "},
           std::pair{FINISH, " finish  "}, std::pair{PLAYER, " you"}}) {
-        const bool marker = code != WALL && code != OPEN;
-        screen.set_pen(ink(compact_shade(code), marker ? compact_shade(OPEN) : Shade::black));
-        screen.write(marker ? upper_half : full_block);
+        sample(code);
         screen.set_pen(text);
         screen.write(meaning);
+    }
+    if (trail_shown) {
+        screen.write("  ");
+        sample(TRAIL);
+        screen.set_pen(text);
+        screen.write(" trail");
     }
 }
 
