@@ -158,13 +158,19 @@ TEST(Options, TheHelpNamesTheOptionsTheKeysTheRecordAndWhereToReadMore) {
               "NO_COLOR", "TERM=dumb", "arrows", "Record.txt", "maze/results"}) {
             EXPECT_NE(help.find(part), std::string::npos) << part;
         }
-        // The sizes it names are those the game asks for.
-        for (const Layout layout : {Layout::whole, Layout::compact}) {
-            for (const StatusPlace place : {StatusPlace::under, StatusPlace::right}) {
-                const WindowSize least = least_window(layout, place);
-                const std::string size = std::to_string(least.columns) + " x " + std::to_string(least.rows);
-                EXPECT_NE(help.find(size), std::string::npos) << size;
-            }
+        // The sizes it names are those the game takes: each layout with its
+        // status under it and beside it, and alone.
+        for (const Placement placement : {
+                 Placement{Layout::whole, false, StatusPlace::under},
+                 Placement{Layout::whole, false, StatusPlace::right},
+                 Placement{Layout::whole, false, StatusPlace::none},
+                 Placement{Layout::compact, true, StatusPlace::under},
+                 Placement{Layout::compact, true, StatusPlace::right},
+                 Placement{Layout::compact, false, StatusPlace::none},
+             }) {
+            const WindowSize least = least_window(placement);
+            const std::string size = std::to_string(least.columns) + " x " + std::to_string(least.rows);
+            EXPECT_NE(help.find(size), std::string::npos) << size;
         }
         EXPECT_TRUE(help.ends_with(c.last_line)) << help;
         EXPECT_EQ(help.find(c.never), std::string::npos) << help;
