@@ -93,7 +93,7 @@ void Game::check_window() {
         const std::vector<std::string> lines =
             fit_phrases({"The window is " + size_text(*size) + ":", "too small for the maze.",
                          "Please enlarge it to at least " + size_text(least),
-                         "(" + size_text(best) + " for the whole maze", "and its status)", "or press a key to go on."},
+                         "(" + size_text(best) + " for the whole maze and its status)", "or press a key to go on."},
                         size->columns);
         console_.clear();
         for (std::size_t line = 0; line + 1 < lines.size(); ++line) {

@@ -178,7 +178,11 @@ WindowSize size_of(std::span<const std::string_view> rows) {
 
 void BoardView::draw(Screen& screen, std::span<const std::string_view> rows,
                      std::span<const std::string> status) const {
-    draw(screen, rows, placement(screen.size(), size_of(rows)), status);
+    Placement chosen = placement(screen.size());
+    if (chosen.cut && holds(screen.size(), least_window({chosen.layout}, size_of(rows)))) {
+        chosen.cut = false;  // a board smaller than the game's that the window holds
+    }
+    draw(screen, rows, chosen, status);
 }
 
 void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Layout layout,

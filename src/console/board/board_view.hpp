@@ -136,7 +136,7 @@ public:
     Ink cell_ink(char code) const;
 
     // Draws rows of cell codes from the top left of a cleared screen in the
-    // placement its size takes, with the status fields where it puts them,
+    // placement its size takes for the game's board, with the status fields where it puts them,
     // leaving the cursor as least_window tells.
     void draw(Screen& screen, std::span<const std::string_view> rows, std::span<const std::string> status = {}) const;
     // The same in a given layout, with the compact board's legend, whatever
