@@ -5,13 +5,17 @@ import sys
 import unittest
 
 from ptygame import PtyGame
-from vterm import BLACK, BOARD_COLUMNS, BOARD_ROWS, FULL_BLOCK, GREEN, MARKER_INKS, RED, whole_board
+from vterm import BLACK, BOARD_COLUMNS, BOARD_ROWS, GREEN, RED, whole_board
 
 BINARY = sys.argv.pop(1) if len(sys.argv) > 1 else "maze"
 
 
 def note(columns, rows):
-    return "Please enlarge the window to 100 x 27 (it is %d x %d) or press a key to go on." % (columns, rows)
+    return ("The window is %d x %d: too small for the maze. Please enlarge it to at least 50 x 13"
+            " (100 x 26 for the whole maze and its status) or press a key to go on." % (columns, rows))
+
+
+CUT_LINE = "Maze cut: enlarge the window to 50 x 13"
 
 
 class Windows(unittest.TestCase):
@@ -21,11 +25,11 @@ class Windows(unittest.TestCase):
         return game
 
     def test_note_until_the_window_is_enlarged(self):
-        # Too small even for the compact board (50 x 14).
+        # Too small even for the compact board (50 x 13).
         game = self.start(45, 24)
         game.wait_for(lambda vt: shows_note(vt, 45, 24), "the note")
-        game.resize(90, 13)
-        game.wait_for(lambda vt: shows_note(vt, 90, 13), "the note for the new size")
+        game.resize(90, 12)
+        game.wait_for(lambda vt: shows_note(vt, 90, 12), "the note for the new size")
         game.resize(120, 40)
         game.read_until("   Game Rules")
         game.wait_for(whole_board, "the board")
@@ -37,8 +41,8 @@ class Windows(unittest.TestCase):
         game.wait_for(lambda vt: shows_note(vt, 48, 24), "the note")
         game.send("p")  # answers the note: does not quit
         game.read_until("   Game Rules")
-        # The board's rows wrap in 48 columns; its last one ends with 'F'.
-        game.wait_for(board_end, "the end of the board")
+        # The compact board cut to 48 columns, never wrapped, and a line saying so.
+        game.wait_for(lambda vt: vt.text(13) == CUT_LINE and vt.cursor() == (14, 0), "the cut board")
         game.send("p")
         self.assertEqual(game.wait(), 0)
 
@@ -56,12 +60,12 @@ class Windows(unittest.TestCase):
         game.wait_for(lambda vt: shows_compact(vt, board) and vt.text(14).startswith("Moves 0  Time ")
                       and vt.cursor() == (15, 0), "the compact board in 60 x 20, the cursor under its status")
 
-        # Too narrow for either: the board's rows wrap, and the window shows
-        # the end of the text with the cursor on the line after the board.
+        # Too narrow for either: the compact board cut at the window's right
+        # edge (the player, at the start, in view), a line saying so, the
+        # cursor under it.
         game.resize(45, 20)
-        narrow = wrapped(board, 45, 20)
-        game.wait_for(lambda vt: shows(vt, narrow) and vt.cursor() == (19, 0),
-                      "the board wrapped in 45 x 20, the cursor on the last row")
+        game.wait_for(lambda vt: shows_compact(vt, board, 45, CUT_LINE) and vt.cursor() == (14, 0),
+                      "the compact board cut to 45 x 20, the cursor under its line")
 
         # Back to the first size: the whole board again, the cursor below it,
         # and nothing left of the narrow drawing.
@@ -156,36 +160,27 @@ def shaped(board, shapes):
 
 
 def shows_note(vt, columns, rows):
-    """Whether the window shows the note for this size, wrapped as it may be."""
-    text = "".join(vt.text(row).ljust(vt.columns) for row in range(vt.rows))
+    """Whether the window shows the note for this size, its lines broken
+    between words."""
+    text = " ".join(vt.text(row).strip() for row in range(vt.rows) if vt.text(row).strip())
     return note(columns, rows) in text
 
 
 COMPACT = {"red": RED, "green": GREEN, "S": 15, "F": 4, "0": BLACK}
 
 
-def shows_compact(vt, board):
-    """Whether the window shows the board compactly: each text cell an upper
-    half block in the upper board cell's colour on the lower one's (black
-    under the last row), then the legend."""
+def shows_compact(vt, board, columns=BOARD_COLUMNS, under=None):
+    """Whether the window shows the board compactly, from its first column
+    up to columns: each text cell an upper half block in the upper board
+    cell's colour on the lower one's (black under the last row), then the
+    legend, or the line under given."""
     for row in range(0, len(board), 2):
-        for column, upper in enumerate(board[row]):
+        for column, upper in enumerate(board[row][:columns]):
             lower = board[row + 1][column] if row + 1 < len(board) else None
             wanted = ("\u2580", COMPACT[upper], BLACK if lower is None else COMPACT[lower])
             if vt.cell(row // 2, column) != wanted:
                 return False
-    return vt.text(13).startswith("\u2588 wall")
-
-
-def board_end(vt):
-    """Whether some row ends with a wall or open cell then an 'F' in the
-    finish's colours."""
-    for row in range(vt.rows):
-        text = vt.text(row)
-        if (len(text) >= 3 and text.endswith(FULL_BLOCK * 2 + "F")
-                and vt.cell(row, len(text) - 1)[1:] == MARKER_INKS["F"]):
-            return True
-    return False
+    return vt.text(13) == under if under else vt.text(13).startswith("\u2588 wall")
 
 
 def window(vt):
@@ -194,43 +189,6 @@ def window(vt):
     def look(ch, fg, bg):
         return (ch, bg) if ch == " " else (ch, fg, bg)
     return [[look(*vt.cell(row, column)) for column in range(vt.columns)] for row in range(vt.rows)]
-
-
-def wrapped(board, columns, rows):
-    """What a window of this size shows of the board written into it line by
-    line, each line wrapping at the right edge: rows of (character,
-    foreground, background), then the status line (as wide as the board:
-    None, rows not compared, its time running), the last row the empty line
-    the cursor is on."""
-    lines = []
-    for cells in board:
-        line = []
-        for cell in cells:
-            if cell in ("green", "red"):
-                colour = GREEN if cell == "green" else RED
-                line += [(FULL_BLOCK, colour, colour)] * 2
-            else:
-                line += [(cell,) + MARKER_INKS[cell], (" ",) + MARKER_INKS[cell]]
-        lines += [line[start:start + columns] for start in range(0, len(line), columns)]
-    lines += [None] * len(range(0, 2 * BOARD_COLUMNS, columns))
-    lines.append([])
-    return lines[-rows:]
-
-
-def shows(vt, expected):
-    """Whether the window shows expected: its cells in those colours, the
-    rest of each row blank."""
-    for row, line in enumerate(expected):
-        if line is None:
-            continue
-        for column in range(vt.columns):
-            ch, fg, bg = vt.cell(row, column)
-            if column < len(line):
-                if (ch, fg, bg) != line[column]:
-                    return False
-            elif ch != " ":
-                return False
-    return True
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "support/fake_tty.hpp"
 #include "support/memory_console.hpp"
 #include "support/vterm_screen.hpp"
+#include "text/utf8.hpp"
 
 namespace maze {
 namespace {
@@ -28,8 +30,9 @@ using testing::ShownRow;
 
 TEST(Drawing, ASmallBoardAsTheWindowShowsIt) {
     // An unknown code ('x') writes nothing; markers take two columns.
-    const std::array<std::string_view, 3> rows{"S+*x", "**0+", "+*F"};
-    testing::FakeTty tty({12, 5});
+    // The window takes the whole board, as the game's board would.
+    const std::array<std::string_view, 3> rows{"S+*x", "**0+", "+*+F"};
+    testing::FakeTty tty({100, 25});
     TerminalConsole console(tty);
     draw_rows(console, rows);
     console.write("after");
@@ -41,7 +44,7 @@ TEST(Drawing, ASmallBoardAsTheWindowShowsIt) {
     const std::vector<ShownRow> expected{
         {"S " + block + block + "      ", "222211......", "002211......"},
         {block + block + "0 " + block + "    ", "11112222....", "11110022...."},
-        {block + block + "F       ", "221122......", "221100......"},
+        {block + block + block + "F     ", "22112222....", "22112200...."},
         {"after       ", "22222.......", "00000......."},
     };
     for (int row = 0; row < 4; ++row) {
@@ -428,9 +431,9 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
 }
 
 // What a window shows after the game's start-up, as far as the layout goes:
-// the whole board from the top left; the compact one from the top left with
-// its legend under it; the compact one a row higher, its top row scrolled
-// off; or neither (rows wrapped or scrolled off).
+// the whole board from the top left; the compact one from the top left; the
+// compact one a row higher, its top row scrolled off; or the board cut to
+// the window, which says so (or rows wrapped or scrolled off).
 enum class Shown { whole, compact, compact_a_row_high, cut };
 
 void PrintTo(Shown shown, std::ostream* out) {
@@ -454,6 +457,11 @@ Shown shown_layout(const testing::TermSnapshot& screen, const Look& look) {
         const auto at = cell(row, column);
         return at && at->ch == ch && (!fg || at->fg == testing::term_color(*fg));
     };
+    for (int row = 0; row < screen.size.rows; ++row) {
+        if (is(row, 0, U'M') && is(row, 5, U'c') && is(row, 8, U':')) {
+            return Shown::cut;  // "Maze cut:"
+        }
+    }
     const Shade start = BoardView(look).compact_shade(START);
     const Shade finish = BoardView(look).compact_shade(FINISH);
     const int edge = BoardView(look).has_edge() ? 1 : 0;
@@ -465,7 +473,7 @@ Shown shown_layout(const testing::TermSnapshot& screen, const Look& look) {
         return is(row, edge + MAZE_SIZE - 1, U'\u2580', finish) || is(row, edge + MAZE_SIZE - 1, U'F');
     };
     const auto legend_at = [&is](int row) { return is(row, 0, U'\u2588') || is(row, 0, U' ') || is(row, 0, U'|'); };
-    if ((is(edge, edge, U'\u2580', start) || is(edge, edge, U'S')) && finish_at(last) && legend_at(last + 1 + edge)) {
+    if ((is(edge, edge, U'\u2580', start) || is(edge, edge, U'S')) && finish_at(last)) {
         return Shown::compact;
     }
     if (finish_at(last - 1) && legend_at(last + edge)) {
@@ -474,19 +482,52 @@ Shown shown_layout(const testing::TermSnapshot& screen, const Look& look) {
     return Shown::cut;
 }
 
+// What a window shows as text, row by row, blanks at the end left out.
+std::vector<std::string> window_text(const testing::TermSnapshot& screen) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < screen.size.rows; ++row) {
+        std::string text;
+        for (int column = 0; column < screen.size.columns; ++column) {
+            testing::append_cell_text(text, screen.at(row, column).ch);
+        }
+        text.erase(text.find_last_not_of(' ') + 1);
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// Where the window shows the status's first field: its row and column, or
+// (-1, -1) where it shows none.
+std::pair<int, int> status_at(const testing::TermSnapshot& screen) {
+    const std::vector<std::string> rows = window_text(screen);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (const std::size_t at = rows[row].find("Moves "); at != std::string::npos) {
+            // Columns, not bytes: everything before it is one column a character.
+            int column = 0;
+            for (std::size_t byte = 0; byte < at; ++byte) {
+                column += (static_cast<unsigned char>(rows[row][byte]) & 0xC0) != 0x80 ? 1 : 0;
+            }
+            return {static_cast<int>(row), column};
+        }
+    }
+    return {-1, -1};
+}
+
 // Which windows take the whole board, which the compact one, and which
 // neither: the game then asks for a larger window first, and draws the
-// whole board anyway once a key is pressed. Each side of each threshold is
-// tried at, one under and one over it, through the game's own check and
-// start-up. The whole board takes its 25 rows and the row under them for
-// the cursor and the game's prompts; the compact one its 13 rows and the
-// legend, its top row staying on the window's first.
+// compact board (the whole one where the look has none) cut to the window
+// once a key is pressed. The largest board that fits wins; the status goes
+// beside it, else on a row under it (under the legend), else nowhere; the
+// compact board's legend gives way after the status. Each side of each
+// threshold is tried, through the game's own check and start-up, and each
+// again as the size a resize during play comes to.
 TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
     struct Case {
         Look look;
         WindowSize window;
-        bool note;  // the game asks for a larger window
         Shown shown;
+        bool legend;
+        std::pair<int, int> status;  // where its first field shows, or (-1, -1)
     };
     const Look classic{Palette::classic, true, true};
     const Look safe{Palette::safe, true, true};
@@ -494,53 +535,244 @@ TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
     const Look ascii{Palette::classic, false, true};
     const Look ascii_mono{Palette::mono, false, true};
     const Look never_compact{Palette::classic, true, false};
+    constexpr std::pair<int, int> none{-1, -1};
     std::vector<Case> cases;
     for (const Look& look : {classic, safe, mono, ascii, ascii_mono}) {
-        // The status goes beside the board where 17 columns are left, else
-        // on a row under it. The edge of the mono board takes two rows and
-        // two columns more: each threshold is that much further.
         std::vector<Case> with_compact{
-            {look, {117, 26}, false, Shown::whole},  {look, {116, 26}, false, Shown::compact},
-            {look, {101, 30}, false, Shown::whole},  {look, {100, 30}, false, Shown::whole},
-            {look, {99, 30}, false, Shown::compact}, {look, {99, 40}, false, Shown::compact},
-            {look, {100, 27}, false, Shown::whole},  {look, {100, 26}, false, Shown::compact},
-            {look, {99, 26}, false, Shown::compact}, {look, {100, 25}, false, Shown::compact},
-            {look, {80, 24}, false, Shown::compact}, {look, {51, 20}, false, Shown::compact},
-            {look, {50, 20}, false, Shown::compact}, {look, {49, 20}, true, Shown::cut},
-            {look, {49, 40}, true, Shown::cut},      {look, {60, 15}, false, Shown::compact},
-            {look, {50, 15}, false, Shown::compact}, {look, {99, 14}, false, Shown::compact},
-            {look, {67, 14}, false, Shown::compact}, {look, {66, 14}, true, Shown::cut},
-            {look, {50, 14}, true, Shown::cut},      {look, {60, 13}, true, Shown::cut},
-            {look, {80, 13}, true, Shown::cut},
+            {look, {117, 26}, Shown::whole, false, {0, 102}}, {look, {117, 25}, Shown::whole, false, {0, 102}},
+            {look, {116, 26}, Shown::whole, false, {25, 0}},  {look, {100, 27}, Shown::whole, false, {25, 0}},
+            {look, {100, 26}, Shown::whole, false, {25, 0}},  {look, {100, 25}, Shown::whole, false, none},
+            {look, {116, 25}, Shown::whole, false, none},     {look, {99, 30}, Shown::compact, true, {0, 52}},
+            {look, {100, 24}, Shown::compact, true, {0, 52}}, {look, {80, 24}, Shown::compact, true, {0, 52}},
+            {look, {67, 14}, Shown::compact, true, {0, 52}},  {look, {66, 15}, Shown::compact, true, {14, 0}},
+            {look, {50, 15}, Shown::compact, true, {14, 0}},  {look, {66, 14}, Shown::compact, true, none},
+            {look, {50, 14}, Shown::compact, true, none},     {look, {67, 13}, Shown::compact, false, {0, 52}},
+            {look, {80, 13}, Shown::compact, false, {0, 52}}, {look, {50, 13}, Shown::compact, false, none},
+            {look, {66, 13}, Shown::compact, false, none},    {look, {49, 20}, Shown::cut, false, none},
+            {look, {50, 12}, Shown::cut, false, none},        {look, {40, 12}, Shown::cut, false, none},
         };
+        // The edge of the mono board takes two rows and two columns more:
+        // each threshold is that much further, and the status beside the
+        // board two columns, under it two rows further on.
         if (BoardView(look).has_edge()) {
             for (Case& c : with_compact) {
                 c.window.columns += 2;
                 c.window.rows += 2;
+                if (c.status.first == 0) {
+                    c.status.second += 2;
+                } else if (c.status != none) {
+                    c.status.first += 2;
+                }
             }
         }
         cases.insert(cases.end(), with_compact.begin(), with_compact.end());
     }
     const std::vector<Case> whole_only{
-        {never_compact, {101, 30}, false, Shown::whole}, {never_compact, {117, 26}, false, Shown::whole},
-        {never_compact, {100, 27}, false, Shown::whole}, {never_compact, {100, 26}, true, Shown::cut},
-        {never_compact, {99, 30}, true, Shown::cut},     {never_compact, {100, 25}, true, Shown::cut},
-        {never_compact, {60, 20}, true, Shown::cut},
+        {never_compact, {117, 25}, Shown::whole, false, {0, 102}},
+        {never_compact, {100, 26}, Shown::whole, false, {25, 0}},
+        {never_compact, {100, 25}, Shown::whole, false, none},
+        {never_compact, {99, 30}, Shown::cut, false, none},
+        {never_compact, {100, 24}, Shown::cut, false, none},
+        {never_compact, {60, 20}, Shown::cut, false, none},
     };
     cases.insert(cases.end(), whole_only.begin(), whole_only.end());
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message()
-                     << c.window.columns << "x" << c.window.rows << " palette " << static_cast<int>(c.look.palette)
-                     << " utf8 " << c.look.utf8 << " compact allowed " << c.look.compact_in_small_windows);
+        for (const bool resized : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.window.columns << "x" << c.window.rows << " palette " << static_cast<int>(c.look.palette)
+                         << " utf8 " << c.look.utf8 << " compact allowed " << c.look.compact_in_small_windows
+                         << (resized ? ", resized into during play" : ""));
+            testing::FakeTty tty(resized ? WindowSize{120, 40} : c.window);
+            TerminalConsole console(tty, c.look);
+            EXPECT_EQ(console.board_fits(c.window), c.shown != Shown::cut);
+            SeededRandom random([] { return 1765800000; });
+            Game game(console, random);
+            game.check_window();  // with no key to come, the note waits for nothing
+            EXPECT_EQ(tty.log().find("Please enlarge") != std::string::npos, !resized && c.shown == Shown::cut);
+            game.start_up();
+            if (resized) {
+                tty.resize(c.window);
+                console.flush();
+            }
+            const testing::TermSnapshot screen = tty.screen().snapshot();
+            EXPECT_EQ(shown_layout(screen, c.look), c.shown);
+            const std::vector<std::string> rows = window_text(screen);
+            const bool edge = BoardView(c.look).has_edge();
+            if (c.shown == Shown::compact) {
+                const std::size_t legend_row = edge ? 15 : 13;  // under the board, and its edge
+                const bool legend = rows.size() > legend_row && rows[legend_row].find(" wall") != std::string::npos &&
+                                    rows[legend_row].find(" start") != std::string::npos;
+                EXPECT_EQ(legend, c.legend);
+            }
+            EXPECT_EQ(status_at(screen), c.status);
+            // The cut board says so on the line under it, and that alone.
+            const std::string line =
+                "Maze cut: enlarge the window to " + std::string(!c.look.compact_in_small_windows ? "100 x 25"
+                                                                 : edge                           ? "52 x 15"
+                                                                                                  : "50 x 13");
+            const auto said = std::count_if(rows.begin(), rows.end(),
+                                            [&line](const std::string& row) { return row.starts_with("Maze cut:"); });
+            EXPECT_EQ(said, c.shown == Shown::cut ? 1 : 0);
+            if (c.shown == Shown::cut) {
+                const int under = std::min(c.window.rows - 1, !c.look.compact_in_small_windows ? 25 : edge ? 15 : 13);
+                EXPECT_EQ(rows[static_cast<std::size_t>(under)],
+                          line.substr(0, static_cast<std::size_t>(c.window.columns)));
+            }
+        }
+    }
+}
+
+// The note in windows too small for any board: its lines break between
+// phrases where the window has room for them (50 columns), else between
+// words, and never mid-word.
+TEST(Drawing, TheNoteBreaksBetweenPhrases) {
+    struct Case {
+        Look look;
+        WindowSize window;
+        std::vector<std::string> rows;
+    };
+    const Look classic{Palette::classic, true, true};
+    const Look mono{Palette::mono, true, true};
+    const std::vector<Case> cases{
+        {classic,
+         {50, 12},
+         {"The window is 50 x 12: too small for the maze.", "Please enlarge it to at least 50 x 13",
+          "(100 x 26 for the whole maze and its status)", "or press a key to go on."}},
+        {classic,
+         {40, 12},
+         {"The window is 40 x 12:", "too small for the maze.", "Please enlarge it to at least 50 x 13",
+          "(100 x 26 for the whole maze and its", "status) or press a key to go on."}},
+        // The sizes of a board with an edge.
+        {mono,
+         {51, 14},
+         {"The window is 51 x 14: too small for the maze.", "Please enlarge it to at least 52 x 15",
+          "(102 x 28 for the whole maze and its status)", "or press a key to go on."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.window.columns << "x" << c.window.rows);
         testing::FakeTty tty(c.window);
         TerminalConsole console(tty, c.look);
-        EXPECT_EQ(console.board_fits(c.window), !c.note);
         SeededRandom random([] { return 1765800000; });
         Game game(console, random);
         game.check_window();  // with no key to come, the note waits for nothing
-        EXPECT_EQ(tty.log().find("Please enlarge") != std::string::npos, c.note);
-        game.start_up();
-        EXPECT_EQ(shown_layout(tty.screen().snapshot(), c.look), c.shown);
+        const std::vector<std::string> rows = window_text(tty.screen().snapshot());
+        ASSERT_GE(rows.size(), c.rows.size());
+        for (std::size_t row = 0; row < c.rows.size(); ++row) {
+            EXPECT_EQ(rows[row], c.rows[row]) << "row " << row;
+        }
+    }
+}
+
+// The key that answers the note only lets the game go on. Were it passed to
+// the game, 'p' would quit before the moves after it, 'v' would ask for a
+// name, 'o' whether to continue, 'r' would show the rules, 't' the trail,
+// and a move key would move: each would send something a run whose note is
+// answered by a key the game ignores does not.
+TEST(Drawing, TheKeyThatAnswersTheNoteIsNoGameKey) {
+    struct Run {
+        std::string sent;
+        int row;
+        int column;
+        int moves;
+        bool operator==(const Run&) const = default;
+    };
+    const auto run = [](std::string_view answer) {
+        testing::FakeTty tty({40, 12});
+        tty.add_input(answer);
+        tty.add_input("da");  // right and back to the start
+        TerminalConsole console(tty, Look{Palette::classic, true, true});
+        SeededRandom random([] { return 1765800000; });
+        Game game(console, random);
+        EXPECT_EQ(game.run(), 0);
+        return Run{tty.log(), game.x, game.y, game.score.moves};
+    };
+    const Run ignored = run("x");
+    ASSERT_NE(ignored.sent.find("Please enlarge"), std::string::npos);
+    ASSERT_EQ(ignored.moves, 2);
+    const std::vector<std::pair<const char*, std::string_view>> keys{
+        {"p quits", "p"},
+        {"v saves", "v"},
+        {"o asks to continue", "o"},
+        {"r shows the rules", "r"},
+        {"t shows the trail", "t"},
+        {"d moves", "d"},
+        {"s moves", "s"},
+        {"an arrow moves", "\x1b[C"},
+    };
+    for (const auto& [name, key] : keys) {
+        SCOPED_TRACE(name);
+        const Run answered = run(key);
+        EXPECT_EQ(answered.moves, ignored.moves);
+        EXPECT_EQ(answered.row, ignored.row);
+        EXPECT_EQ(answered.column, ignored.column);
+        EXPECT_TRUE(answered.sent == ignored.sent) << "the key reached the game";
+    }
+}
+
+// A board larger than the window is cut at its edges, never wrapped: the
+// window shows the part of the drawing around the player (the player as
+// near its middle as the board's edges allow), as the board drawn whole
+// shows it there, then the line saying so.
+TEST(Drawing, ABoardTooLargeForTheWindowIsCutAroundThePlayer) {
+    struct Case {
+        const char* name;
+        Look look;
+        WindowSize window;
+        int player_row;
+        int player_column;
+        int top;  // the drawing's first row and column shown
+        int left;
+    };
+    const Look compact{Palette::classic, true, true};
+    const Look by_shape{Palette::mono, true, true};
+    const Look whole_only{Palette::classic, true, false};
+    const Look whole_with_edge{Palette::mono, false, false};
+    const std::vector<Case> cases{
+        {"compact, the player near the bottom right", compact, {40, 12}, 20, 40, 2, 10},
+        {"compact, the player at the top left", compact, {40, 12}, 0, 1, 0, 0},
+        // The edge round the mono board is cut with it: the first board row
+        // is the drawing's second.
+        {"compact by shape, wide enough but short", by_shape, {60, 8}, 12, 25, 4, 0},
+        {"compact by shape, the player at the top left", by_shape, {30, 6}, 0, 1, 0, 0},
+        {"compact, narrow and tall", compact, {30, 20}, 24, 48, 0, 20},
+        {"whole, the player in the middle", whole_only, {60, 20}, 12, 25, 3, 20},
+        {"whole, the player at the far right", whole_only, {45, 20}, 24, 48, 6, 54},
+        {"whole with its edge, the player at the far right", whole_with_edge, {45, 20}, 24, 48, 8, 57},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board board = testing::pillars();
+        board[static_cast<std::size_t>(c.player_row)][static_cast<std::size_t>(c.player_column)] = PLAYER;
+        std::vector<std::string_view> rows;
+        for (const auto& row : board) {
+            rows.emplace_back(row.data(), row.size());
+        }
+        const BoardView view(c.look);
+        const Placement placement = view.placement(c.window);
+        ASSERT_TRUE(placement.cut);
+        const WindowSize extent = view.board_extent(placement.layout);
+        Screen whole({extent.columns, extent.rows + 1});
+        view.draw(whole, rows, Placement{placement.layout, false, StatusPlace::none});
+        Screen cut(c.window);
+        view.draw(cut, rows, std::vector<std::string>{"Moves 0", "Time 0:00"});
+        EXPECT_EQ(cut.scrolls(), 0);
+        const int shown_rows = std::min(extent.rows, c.window.rows - 1);
+        const int shown_columns = std::min(extent.columns, c.window.columns);
+        for (int row = 0; row < shown_rows; ++row) {
+            for (int column = 0; column < shown_columns; ++column) {
+                ASSERT_EQ(cut.at(row, column), whole.at(c.top + row, c.left + column))
+                    << "row " << row << " column " << column;
+            }
+        }
+        std::string line;
+        for (int column = 0; column < c.window.columns; ++column) {
+            append_utf8(line, cut.at(shown_rows, column).ch);
+        }
+        const bool edge = view.has_edge();
+        const std::string said = "Maze cut: enlarge the window to " +
+                                 std::string(c.look.compact_in_small_windows ? (edge ? "52 x 15" : "50 x 13")
+                                                                             : (edge ? "102 x 27" : "100 x 25"));
+        EXPECT_EQ(line.substr(0, said.size()), said.substr(0, line.size()));
     }
 }
 
@@ -606,7 +838,7 @@ TEST(Drawing, EachLookSetsUpTheWindow) {
         EXPECT_EQ(stray(set_up.snapshot(), c, 0, 0), "") << "the window as set up";
 
         const testing::TermSnapshot played = tty.screen().snapshot();
-        const WindowSize room = BoardView(c.look).board_room(Layout::whole);  // mono's with its edge
+        const WindowSize room = BoardView(c.look).board_extent(Layout::whole);  // mono's with its edge
         EXPECT_EQ(stray(played, c, room.rows, room.columns), "") << "around the board";
         std::string status;
         for (int column = room.columns + 2; column < window.columns; ++column) {

@@ -84,8 +84,8 @@ bool MemoryConsole::board_fits(WindowSize size) const {
     return BoardView().fits(size);
 }
 
-WindowSize MemoryConsole::needed_window() const {
-    return BoardView().least_window(Layout::whole);
+BoardView MemoryConsole::board_view() const {
+    return BoardView();
 }
 
 void MemoryConsole::end_line() {

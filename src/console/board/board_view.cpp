@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 #include "maze/board.hpp"
@@ -97,14 +98,6 @@ std::string_view marker_text(char code) {
 
 }  // namespace
 
-WindowSize least_window(Layout layout, StatusPlace place) {
-    return BoardView().least_window(layout, place);
-}
-
-WindowSize least_window(Layout layout) {
-    return BoardView().least_window(layout);
-}
-
 std::optional<RoleCell> role_cell(char code) {
     switch (code) {
         case PLAYER:
@@ -129,52 +122,45 @@ bool BoardView::has_edge() const {
     return look_.palette == Palette::mono;
 }
 
-WindowSize BoardView::board_room(Layout layout) const {
-    WindowSize room = layout == Layout::whole ? WindowSize{2 * MAZE_SIZE, MAZE_SIZE2}
-                                              : WindowSize{MAZE_SIZE, (MAZE_SIZE2 + 1) / 2 + 1};
+WindowSize BoardView::board_extent(Layout layout, WindowSize board) const {
+    WindowSize extent = layout == Layout::whole ? WindowSize{2 * board.columns, board.rows}
+                                                : WindowSize{board.columns, (board.rows + 1) / 2};
     if (has_edge()) {
-        room.columns += 2;
-        room.rows += 2;
+        extent.columns += 2;
+        extent.rows += 2;
     }
-    return room;
+    return extent;
 }
 
-WindowSize BoardView::least_window(Layout layout, StatusPlace place) const {
-    WindowSize least = board_room(layout);
-    if (layout == Layout::whole) {
-        least.rows += 1;  // where the cursor is left
+WindowSize BoardView::least_window(Placement placement, WindowSize board) const {
+    WindowSize least = board_extent(placement.layout, board);
+    if (placement.legend) {
+        least.rows += 1;
     }
-    if (place == StatusPlace::right) {
+    if (placement.status == StatusPlace::right) {
         least.columns += status_columns;
-    } else {
+    } else if (placement.status == StatusPlace::under) {
         least.rows += 1;
     }
     return least;
 }
 
-WindowSize BoardView::least_window(Layout layout) const {
-    return least_window(layout, StatusPlace::under);
-}
-
-Layout BoardView::layout_for(WindowSize window) const {
-    const auto holds_layout = [this, window](Layout layout) {
-        return holds(window, least_window(layout, StatusPlace::right)) ||
-               holds(window, least_window(layout, StatusPlace::under));
-    };
-    if (has_compact() && !holds_layout(Layout::whole) && holds_layout(Layout::compact)) {
-        return Layout::compact;
+Placement BoardView::placement(WindowSize window, WindowSize board) const {
+    for (const Placement& placement : placements) {
+        if ((placement.layout == Layout::whole || has_compact()) && holds(window, least_window(placement, board))) {
+            return placement;
+        }
     }
-    return Layout::whole;
+    return {has_compact() ? Layout::compact : Layout::whole, false, StatusPlace::none, true};
 }
 
-bool BoardView::fits(WindowSize window) const {
-    const Layout layout = layout_for(window);
-    return holds(window, least_window(layout, StatusPlace::right)) ||
-           holds(window, least_window(layout, StatusPlace::under));
+WindowSize BoardView::least_fitting() const {
+    return least_window({has_compact() ? Layout::compact : Layout::whole, false, StatusPlace::none});
 }
 
-StatusPlace BoardView::status_place(WindowSize window, Layout layout) const {
-    return holds(window, least_window(layout, StatusPlace::right)) ? StatusPlace::right : StatusPlace::under;
+std::string BoardView::cut_line() const {
+    const WindowSize least = least_fitting();
+    return "Maze cut: enlarge the window to " + std::to_string(least.columns) + " x " + std::to_string(least.rows);
 }
 
 Shade BoardView::compact_shade(char code) const {
@@ -233,43 +219,62 @@ std::optional<WholeCell> BoardView::whole_cell(char code) const {
     return WholeCell{look_.utf8 ? "\u2588\u2588" : "  ", ink(shade, shade)};
 }
 
+namespace {
+
+// The size in cells of a board given as rows.
+WindowSize size_of(std::span<const std::string_view> rows) {
+    std::size_t columns = 0;
+    for (const std::string_view row : rows) {
+        columns = std::max(columns, row.size());
+    }
+    return {static_cast<int>(columns), static_cast<int>(rows.size())};
+}
+
+}  // namespace
+
 void BoardView::draw(Screen& screen, std::span<const std::string_view> rows,
                      std::span<const std::string> status) const {
-    draw(screen, rows, layout_for(screen.size()), status);
+    Placement chosen = placement(screen.size());
+    if (chosen.cut && holds(screen.size(), least_window({chosen.layout}, size_of(rows)))) {
+        chosen.cut = false;  // a board smaller than the game's that the window holds
+    }
+    draw(screen, rows, chosen, status);
 }
 
 void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Layout layout,
                      std::span<const std::string> status) const {
-    if (layout == Layout::compact) {
-        draw_compact(screen, rows);
-    } else {
-        draw_whole(screen, rows);
-    }
-    if (status.empty()) {
-        if (layout == Layout::compact) {
-            end_last_line(screen);  // the legend's
-        }
+    const WindowSize board = size_of(rows);
+    const Placement beside{layout, layout == Layout::compact, StatusPlace::right};
+    const bool fits_beside = holds(screen.size(), least_window(beside, board));
+    draw(screen, rows, Placement{layout, beside.legend, fits_beside ? StatusPlace::right : StatusPlace::under}, status);
+}
+
+void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Placement placement,
+                     std::span<const std::string> status) const {
+    if (placement.cut) {
+        draw_cut(screen, rows, placement.layout);
         return;
     }
-    const StatusPlace place = status_place(screen.size(), layout);
-    if (place == StatusPlace::under && layout == Layout::compact) {
-        screen.new_line();  // the legend's; a row is left under it for the status
+    draw_rows(screen, rows, placement.layout);
+    if (placement.legend) {
+        screen.new_line();
+        write_legend(screen, shows_trail(rows));
     }
-    // The colours in force after the board stay those its last cell left.
-    const Ink board_pen = screen.pen();
-    write_status(screen, status, place, board_room(layout).columns);
-    screen.set_pen(board_pen);
-    if (place == StatusPlace::under || layout == Layout::compact) {
-        if (holds(screen.size(), least_window(layout, place))) {
-            end_last_line(screen);
-        } else {
-            screen.new_line();  // cut in a window too small for it: the lines simply follow
+    if (!status.empty() && placement.status != StatusPlace::none) {
+        if (placement.status == StatusPlace::under) {
+            screen.new_line();
         }
+        // The colours in force after the board stay those its last cell
+        // (or the legend) left.
+        const Ink board_pen = screen.pen();
+        write_status(screen, status, placement.status, board_extent(placement.layout, size_of(rows)));
+        screen.set_pen(board_pen);
     }
+    end_last_line(screen);
 }
 
 void BoardView::write_status(Screen& screen, std::span<const std::string> status, StatusPlace place,
-                             int board_columns) const {
+                             WindowSize extent) const {
     screen.set_pen(look_.ink_for(Color::green));
     if (place == StatusPlace::under) {
         // The fields on one line.
@@ -279,7 +284,7 @@ void BoardView::write_status(Screen& screen, std::span<const std::string> status
         }
         // Cut to the board's width, and blanks to it, so that the row under
         // the board is the status's alone.
-        line.resize(static_cast<std::size_t>(board_columns), ' ');
+        line.resize(static_cast<std::size_t>(extent.columns), ' ');
         screen.write(line);
         return;
     }
@@ -287,7 +292,7 @@ void BoardView::write_status(Screen& screen, std::span<const std::string> status
     // board left it.
     const Cursor after = screen.cursor();
     for (std::size_t row = 0; row < status.size() && static_cast<int>(row) < screen.size().rows; ++row) {
-        screen.move_to(static_cast<int>(row), board_columns + 2);
+        screen.move_to(static_cast<int>(row), extent.columns + 2);
         screen.write(std::string_view(status[row]).substr(0, status_columns - 2));
     }
     screen.move_to(after.row, after.column);
@@ -296,7 +301,7 @@ void BoardView::write_status(Screen& screen, std::span<const std::string> status
 void BoardView::end_last_line(Screen& screen) {
     if (screen.cursor().row + 1 < screen.size().rows) {
         screen.new_line();
-    } else {
+    } else if (screen.size().columns > 0) {
         // No row is left under it: a line end would scroll the board's top
         // row off. Filling the row instead leaves the cursor waiting at its
         // end, so what follows still starts a row of its own.
@@ -315,17 +320,34 @@ void BoardView::write_edge_row(Screen& screen, bool top, int columns) const {
     }
     screen.write(top ? edge.top_right : edge.bottom_right);
     screen.set_pen(look_.ink_for(Color::green));
-    screen.new_line();
+}
+
+void BoardView::draw_rows(Screen& screen, std::span<const std::string_view> rows, Layout layout) const {
+    if (layout == Layout::compact) {
+        draw_compact(screen, rows);
+    } else {
+        draw_whole(screen, rows);
+    }
 }
 
 void BoardView::draw_whole(Screen& screen, std::span<const std::string_view> rows) const {
     const int columns = rows.empty() ? 0 : 2 * static_cast<int>(rows.front().size());
     const bool edge = has_edge();
     const EdgeShapes& edge_shapes = look_.utf8 ? box_edge : ascii_edge;
+    bool first = true;
+    // Each line after the first starts a row of its own.
+    const auto next_line = [&] {
+        if (!first) {
+            screen.new_line();
+        }
+        first = false;
+    };
     if (edge) {
+        next_line();
         write_edge_row(screen, true, columns);
     }
     for (const std::string_view row : rows) {
+        next_line();
         if (edge) {
             screen.write(edge_shapes.down);
         }
@@ -344,9 +366,9 @@ void BoardView::draw_whole(Screen& screen, std::span<const std::string_view> row
         if (edge) {
             screen.write(edge_shapes.down);
         }
-        screen.new_line();
     }
     if (edge) {
+        next_line();
         write_edge_row(screen, false, columns);
     }
 }
@@ -355,10 +377,20 @@ void BoardView::draw_compact(Screen& screen, std::span<const std::string_view> r
     const int columns = rows.empty() ? 0 : static_cast<int>(rows.front().size());
     const bool edge = has_edge();
     const EdgeShapes& edge_shapes = look_.utf8 ? box_edge : ascii_edge;
+    bool first = true;
+    // Each line after the first starts a row of its own.
+    const auto next_line = [&] {
+        if (!first) {
+            screen.new_line();
+        }
+        first = false;
+    };
     if (edge) {
+        next_line();
         write_edge_row(screen, true, columns);
     }
     for (std::size_t row = 0; row < rows.size(); row += 2) {
+        next_line();
         if (edge) {
             screen.write(edge_shapes.down);
         }
@@ -377,12 +409,78 @@ void BoardView::draw_compact(Screen& screen, std::span<const std::string_view> r
             screen.write(edge_shapes.down);
         }
         screen.set_pen(look_.ink_for(Color::green));
-        screen.new_line();
     }
     if (edge) {
+        next_line();
         write_edge_row(screen, false, columns);
     }
-    write_legend(screen, shows_trail(rows));
+}
+
+namespace {
+
+// Where a part of length shown starts in one of length whole so that at is
+// in it, as near its middle as the ends allow.
+int centred(int at, int shown, int whole) {
+    return std::clamp(at - shown / 2, 0, std::max(0, whole - shown));
+}
+
+// The board cell the player stands on: the player's marker, else the start
+// (the player stands there hidden), else the top left.
+std::pair<int, int> player_cell(std::span<const std::string_view> rows) {
+    for (const char marker : {PLAYER, START}) {
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            if (const std::size_t column = rows[row].find(marker); column != std::string_view::npos) {
+                return {static_cast<int>(row), static_cast<int>(column)};
+            }
+        }
+    }
+    return {0, 0};
+}
+
+}  // namespace
+
+void BoardView::draw_cut(Screen& screen, std::span<const std::string_view> rows, Layout layout) const {
+    const WindowSize window = screen.size();
+    if (window.rows < 1 || window.columns < 1) {
+        return;
+    }
+    // The whole of the board, edge and all, drawn aside on the window's
+    // blank.
+    const WindowSize extent = board_extent(layout, size_of(rows));
+    Screen aside({std::max(extent.columns, 1), extent.rows + 1}, screen.pen());
+    aside.set_pen(screen.pen());
+    draw_rows(aside, rows, layout);
+
+    // The part of it the window holds over the cut line, around the player.
+    const int shown_rows = std::min(extent.rows, window.rows - 1);
+    const int shown_columns = std::min(extent.columns, window.columns);
+    const auto [player_row, player_column] = player_cell(rows);
+    const bool whole = layout == Layout::whole;
+    const int edge = has_edge() ? 1 : 0;  // the board's cells start inside it
+    const int top = centred(edge + (whole ? player_row : player_row / 2), shown_rows, extent.rows);
+    int left = centred(edge + (whole ? 2 * player_column : player_column), shown_columns, extent.columns);
+    if (whole && left > 0 && (left - edge) % 2 != 0) {
+        left -= 1;  // a whole cell's two columns stay together
+    }
+    for (int row = 0; row < shown_rows; ++row) {
+        screen.move_to(row, 0);
+        for (int column = 0; column < shown_columns; ++column) {
+            const Cell& cell = aside.at(top + row, left + column);
+            if (cell.width == 0) {
+                if (column == 0) {
+                    screen.write(U' ');  // the right half of a wide character the edge cut
+                }
+                continue;
+            }
+            screen.set_pen(cell.ink);
+            // A wide character the edge cuts in two shows as a blank.
+            screen.write(cell.width == 2 && column + 1 == shown_columns ? U' ' : cell.ch);
+        }
+    }
+    screen.move_to(shown_rows, 0);
+    screen.set_pen(look_.ink_for(Color::green));
+    screen.write(std::string_view(cut_line()).substr(0, static_cast<std::size_t>(window.columns)));
+    end_last_line(screen);
 }
 
 void BoardView::write_halves(Screen& screen, char upper, char lower) const {
