@@ -333,6 +333,21 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
             {legend + std::string(52 - 36, ' '), std::string(36, '.') + std::string(16, '.'), std::string(52, '.')});
         return out;
     };
+    // The whole board in mono inside its edge, every cell in the terminal's
+    // own colours.
+    std::vector<ShownRow> mono_whole;
+    const auto mono_row = [](const std::string& text) {
+        return ShownRow{text, std::string(102, '.'), std::string(102, '.')};
+    };
+    mono_whole.push_back(mono_row("\u250C" + repeated("\u2500", 100) + "\u2510"));
+    for (int row = 0; row < MAZE_SIZE2; ++row) {
+        const std::string inside = row == 0                ? "S " + repeated("  ", 49)
+                                   : row == MAZE_SIZE2 - 1 ? repeated("  ", 48) + "F " + block
+                                   : row % 2 == 1          ? repeated("  " + block, 25)
+                                                           : repeated("  ", 50);
+        mono_whole.push_back(mono_row("\u2502" + inside + "\u2502"));
+    }
+    mono_whole.push_back(mono_row("\u2514" + repeated("\u2500", 100) + "\u2518"));
     std::vector<ShownRow> colour_compact;
     for (int row = 0; row < 12; ++row) {
         colour_compact.push_back(
@@ -390,6 +405,12 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
         {"whole, the status under it", {Palette::classic, true, true}, {100, 27}, whole_under, 26, 0},
         {"whole, the status beside it", {Palette::classic, true, true}, {117, 26}, whole_beside, 25, 0},
         {"whole in ASCII", {Palette::classic, false, true}, {100, 27}, ascii_under, 26, 0},
+        {"whole in mono, two rows and columns more for its edge",
+         {Palette::mono, true, true},
+         {102, 28},
+         under(mono_whole, 102, '.', '.'),
+         27,
+         101},
         {"compact in colour, the status under it",
          {Palette::classic, true, true},
          {50, 15},

@@ -19,7 +19,9 @@ namespace maze {
 // a text row a board row) or compact (a text column a cell, two board rows a
 // text row, and a legend under it). The compact board tells its cells apart
 // by colour (upper half blocks, the upper cell in front, the lower behind)
-// where the look has colours and UTF-8, else by shape (see CompactShapes).
+// where the look has colours and UTF-8, by coloured cells with a floor or a
+// stub where one cell is a wall in ASCII with colours, and by shape in mono
+// (see CompactShapes).
 enum class Layout { whole, compact };
 
 // Where the status (the moves, the time, the shortest way, the maze) is
