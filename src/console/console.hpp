@@ -14,6 +14,8 @@
 
 namespace maze {
 
+class BoardView;  // console/board/board_view.hpp
+
 // The colours of the game's text: green (paths, markers and text) or red
 // (walls).
 enum class Color { green, red };
@@ -46,6 +48,9 @@ public:
     // Whether the board and the prompts below it can be shown in a window of
     // this size.
     virtual bool board_fits(WindowSize size) const = 0;
+    // How the board is laid out on this console's windows: the sizes the
+    // game asks for when the board does not fit.
+    virtual BoardView board_view() const = 0;
     // Blocks for one key; nothing at end of input.
     virtual std::optional<int> read_key() = 0;
     // Waits until a key can be read (or the input has ended): true; or

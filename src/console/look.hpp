@@ -28,7 +28,7 @@ struct Look {
     Ink window_ink() const;
     // The colours of text in this colour (green: a path, the player's
     // letter or text; red: a wall). The start and the finish have their own
-    // (BoardView::cell_ink).
+    // (BoardView::whole_cell).
     Ink ink_for(Color role) const;
 };
 

@@ -48,6 +48,7 @@ public:
     void draw_board(std::span<const std::string_view> rows) override;
     void show_status(std::vector<std::string> fields) override;
     bool board_fits(WindowSize size) const override { return board_.fits(size); }
+    BoardView board_view() const override { return board_; }
     std::optional<int> read_key() override;
     bool key_within(std::chrono::milliseconds timeout) override;
     Entry read_word(Echo echo, std::size_t most_bytes) override;

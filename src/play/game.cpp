@@ -1,8 +1,11 @@
 #include "play/game.hpp"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/board/board_view.hpp"
 #include "maze/shortest_way.hpp"
@@ -37,17 +40,66 @@ int Game::run() {
     return play();
 }
 
+namespace {
+
+// Phrases set in lines of at most columns, as many to a line as fit; a
+// phrase longer than a line is broken between its words.
+std::vector<std::string> fit_phrases(const std::vector<std::string>& phrases, int columns) {
+    const auto width = static_cast<std::size_t>(std::max(columns, 1));
+    std::vector<std::string> lines{""};
+    const auto add = [&lines, width](std::string_view piece) {
+        std::string& line = lines.back();
+        if (line.empty()) {
+            line = piece;
+        } else if (line.size() + 1 + piece.size() <= width) {
+            line += ' ';
+            line += piece;
+        } else {
+            lines.emplace_back(piece);
+        }
+    };
+    for (const std::string& phrase : phrases) {
+        if (phrase.size() <= width) {
+            add(phrase);
+            continue;
+        }
+        for (std::size_t from = 0; from < phrase.size();) {
+            const std::size_t to = std::min(phrase.find(' ', from), phrase.size());
+            add(std::string_view(phrase).substr(from, to - from));
+            from = to + 1;
+        }
+    }
+    return lines;
+}
+
+std::string size_text(WindowSize size) {
+    return std::to_string(size.columns) + " x " + std::to_string(size.rows);
+}
+
+}  // namespace
+
 void Game::check_window() {
     for (;;) {
         const auto size = console_.window_size();
         if (!size || console_.board_fits(*size)) {
             return;
         }
+        // The least window with a board: the compact one's where the console
+        // has it.
+        const BoardView view = console_.board_view();
+        const WindowSize least = view.least_fitting();
+        const WindowSize best = view.least_window({Layout::whole, false, StatusPlace::under});
+        const std::vector<std::string> lines =
+            fit_phrases({"The window is " + size_text(*size) + ":", "too small for the maze.",
+                         "Please enlarge it to at least " + size_text(least),
+                         "(" + size_text(best) + " for the whole maze and its status)", "or press a key to go on."},
+                        size->columns);
         console_.clear();
-        const WindowSize needed = least_window(Layout::whole);
-        console_.write("Please enlarge the window to " + std::to_string(needed.columns) + " x " +
-                       std::to_string(needed.rows) + " (it is " + std::to_string(size->columns) + " x " +
-                       std::to_string(size->rows) + ") or press a key to go on.");
+        for (std::size_t line = 0; line + 1 < lines.size(); ++line) {
+            console_.write_line(lines[line]);
+        }
+        console_.write(lines.back());
+        // The key only answers the note: the console takes it.
         if (console_.wait_for_key_or_resize()) {
             return;
         }

@@ -26,8 +26,10 @@ public:
     // The whole run: the window check, start-up, then play. Returns the exit
     // status: 1 when a saved game was not opened.
     int run();
-    // When the window is too small for the board and the prompts below it,
-    // says so and waits until it has been enlarged or a key is pressed.
+    // When the window is too small for any board, says so (its size, the
+    // least that shows a board, and the size for the whole board and its
+    // status, in lines broken between phrases) and waits until it has been
+    // enlarged or a key is pressed; the console takes that key.
     void check_window();
     // Rules for three seconds, window set-up, a fresh maze (or the saved
     // game, once its password is given), the first drawing. False when the

@@ -155,10 +155,15 @@ Keys:
 Each win is kept in the results file ($XDG_STATE_HOME/maze/results, by
 default ~/.local/state/maze/results; on Windows %LOCALAPPDATA%\maze\results).
 
-A window of 100 x 27 (or 117 x 26) shows the whole maze and the status (the
-moves, the time played, the shortest way and the seed); one of at least
-50 x 15 (or 67 x 14) shows it compactly, two maze rows to a text row (told
-by shape in mono or ASCII), with a legend. Where the locale is not UTF-8, only ASCII is drawn.
+The largest maze that fits the window is drawn, the status and then the
+legend giving way first. A window of 100 x 26 (or 117 x 25) shows the whole
+maze and the status (the moves, the time played, the shortest way and the
+seed), 100 x 25 the maze alone; one of 50 x 15 (or 67 x 14) shows it
+compactly, two maze rows to a text row, with a legend and the status,
+50 x 13 the compact maze alone. In mono the maze has an edge round it, two
+columns and two rows more: 102 x 28 (or 119 x 27), 102 x 27, 52 x 17 (or
+69 x 16) and 52 x 15. A smaller window shows the compact maze cut around
+the player. Where the locale is not UTF-8, only ASCII is drawn.
 
 With --describe (or TERM=dumb) nothing is drawn: the game writes short
 lines, one for each key, that a screen reader or a braille display follows.

@@ -85,7 +85,7 @@ struct Seen {
     testing::TermColor letter_bg;
 };
 
-constexpr std::string_view every_code = "S+*0F";
+constexpr std::string_view every_code = "S+*0F.";
 
 // One row holding every cell code, drawn by the console in a look and a
 // window, as libvterm shows it.
@@ -93,19 +93,20 @@ std::map<char, Seen> seen_cells(const Look& look, WindowSize window) {
     const std::array<std::string_view, 1> rows{every_code};
     const testing::TermSnapshot screen = testing::board_as_shown(look, window, rows);
     const bool compact = BoardView(look).layout_for(window) == Layout::compact;
+    const int edge = BoardView(look).has_edge() ? 1 : 0;  // the board starts inside it
     std::map<char, Seen> seen;
     for (std::size_t i = 0; i < every_code.size(); ++i) {
         const int column = static_cast<int>(i);
         Seen cell;
         if (compact) {
             // An upper half block: the cell is its foreground.
-            cell.area = screen.at(0, column).fg;
+            cell.area = screen.at(edge, edge + column).fg;
         } else {
-            // Two columns: a block shows its foreground; a letter and a blank
-            // show the blank's background.
-            const testing::TermCell& first = screen.at(0, 2 * column);
-            const testing::TermCell& second = screen.at(0, 2 * column + 1);
-            cell.area = second.ch == U'\u2588' ? second.fg : second.bg;
+            // Two columns, each on the colour the cell shows: a block in that
+            // colour on itself, a letter and a blank on the marker's colour.
+            const testing::TermCell& first = screen.at(edge, edge + 2 * column);
+            const testing::TermCell& second = screen.at(edge, edge + 2 * column + 1);
+            cell.area = second.bg;
             cell.letter = first.ch;
             cell.letter_fg = first.fg;
             cell.letter_bg = first.bg;
@@ -138,15 +139,22 @@ std::string figure(double ratio) {
 //   (against both cannot be had with the palettes' walls and paths: no
 //   colour but black is 3:1 from both red and green, none from both blue and
 //   bright yellow);
-// - each marker at least 40 apart in CIELAB from the wall, the path and the
-//   other markers, so that they differ at a glance in hue or lightness
-//   (before, the finish by the safe wall under protanopia was 34 apart);
-// - in the whole board, each marker's letter at least 4.5:1 on its cell.
+// - each marker at least 40 apart in CIELAB from the wall, the path and,
+//   where they have no letters (the compact board), the other markers, so
+//   that they differ at a glance in hue or lightness (before, the finish by
+//   the safe wall under protanopia was 34 apart); the classic whole board
+//   keeps the letters green on black, told apart by their letters;
+// - in the whole board, each marker's letter at least 4.5:1 on its cell;
+// - the trail, the cells walked, at least 3:1 from the player, so that the
+//   player at its head is found first, 3:1 from the wall and 1.5:1 from the
+//   path: in colour it is told by its colour alone, in both layouts.
 // The figures are printed as a table.
 TEST(BoardContrast, MarkersStandOutForEveryVision) {
     constexpr double least_contrast = 3.0;
     constexpr double least_letter_contrast = 4.5;
     constexpr double least_difference = 40.0;
+    constexpr double least_trail_contrast = 3.0;
+    constexpr double least_trail_to_path = 1.5;
     struct Case {
         const char* name;
         Look look;
@@ -160,9 +168,10 @@ TEST(BoardContrast, MarkersStandOutForEveryVision) {
     }};
     std::string table =
         "| palette | layout | vision | you/path | S/path | S/wall | F/path | F/wall | S/F | S/you | F/you | least "
-        "ΔE |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+        "ΔE | you/trail | trail/wall | trail/path |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Case& c : cases) {
         const std::map<char, Seen> seen = seen_cells(c.look, c.window);
+        const bool letters = seen.at(START).letter != U' ';
         for (const Vision vision : testing::visions) {
             SCOPED_TRACE(std::string(c.name) + " | " + testing::vision_name(vision));
             const auto as_seen = [vision](const testing::TermColor& colour) {
@@ -193,11 +202,17 @@ TEST(BoardContrast, MarkersStandOutForEveryVision) {
                                                               {START, PLAYER},
                                                               {FINISH, PLAYER}}};
             for (const auto& [one, other] : apart) {
+                if (letters && one != OPEN && one != WALL && other != OPEN && other != WALL) {
+                    continue;  // two markers, told apart by their letters
+                }
                 const double difference = testing::delta_e(area[one], area[other]);
                 least_delta_e = std::min(least_delta_e, difference);
                 EXPECT_GE(difference, least_difference)
                     << one << " and " << other << " in CIELAB (contrast " << ratio(one, other) << ":1)";
             }
+            EXPECT_GE(ratio(PLAYER, TRAIL), least_trail_contrast) << "the player against the trail";
+            EXPECT_GE(ratio(TRAIL, WALL), least_trail_contrast) << "the trail against the wall";
+            EXPECT_GE(ratio(TRAIL, OPEN), least_trail_to_path) << "the trail against the path";
             for (const char marker : {START, FINISH, PLAYER}) {
                 const Seen& cell = seen.at(marker);
                 if (cell.letter == U' ') {
@@ -213,7 +228,8 @@ TEST(BoardContrast, MarkersStandOutForEveryVision) {
                      figure(ratio(START, WALL)) + " | " + figure(ratio(FINISH, OPEN)) + " | " +
                      figure(ratio(FINISH, WALL)) + " | " + figure(ratio(START, FINISH)) + " | " +
                      figure(ratio(START, PLAYER)) + " | " + figure(ratio(FINISH, PLAYER)) + " | " +
-                     figure(least_delta_e) + " |\n";
+                     figure(least_delta_e) + " | " + figure(ratio(PLAYER, TRAIL)) + " | " + figure(ratio(TRAIL, WALL)) +
+                     " | " + figure(ratio(TRAIL, OPEN)) + " |\n";
         }
     }
     std::cout << table;
@@ -224,7 +240,7 @@ TEST(BoardContrast, MarkersStandOutForEveryVision) {
 // (a blank) as the terminal's own text does against its background, whatever
 // colours its user chose. The markers are told by their letters.
 TEST(BoardContrast, MonoLeavesEveryCellInTheTerminalsOwnColours) {
-    const std::map<char, Seen> seen = seen_cells({Palette::mono, true, true}, {100, 30});
+    const std::map<char, Seen> seen = seen_cells({Palette::mono, true, true}, {120, 30});
     const testing::TermColor own;
     for (const auto& [code, cell] : seen) {
         SCOPED_TRACE(code);

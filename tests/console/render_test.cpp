@@ -15,6 +15,7 @@
 #include "console/board/board_view.hpp"
 #include "console/keys.hpp"
 #include "console/look.hpp"
+#include "console/screen.hpp"
 #include "console/terminal_console.hpp"
 #include "console/words.hpp"
 #include "play/game.hpp"
@@ -25,6 +26,7 @@
 #include "support/memory_console.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/vterm_screen.hpp"
+#include "text/utf8.hpp"
 
 namespace maze {
 namespace {
@@ -50,7 +52,7 @@ public:
 
     void clear() override {
         since_clear_ = pen_;
-        status_from_ = status_to_ = std::string::npos;
+        board_from_ = board_to_ = std::string::npos;
         board_shown_ = false;
         out("\x1b[?25h\x1b[H\x1b[2J");
     }
@@ -74,28 +76,20 @@ public:
     // the board view gives it, then in its role's colour: the colour line
     // ends and later text are in; and the status beside it (a field a row
     // from the top, two columns after the board) where the window is wide
-    // enough, else on the line under it.
+    // enough, else on the line under it. A window without a row to spare
+    // under the board and its status shows what the board view draws there
+    // (the status left out, the board cut), cell by cell.
     void draw_board(std::span<const std::string_view> rows) override {
         begin_frame();
         clear();
-        for (const std::string_view row : rows) {
-            for (const char code : row) {
-                if (const std::optional<RoleCell> cell = role_cell(code)) {
-                    pen_ = sgr(BoardView().cell_ink(code));
-                    out(pen_);
-                    const std::array<char, 2> marker{cell->marker, ' '};
-                    out(cell->marker != '\0' ? std::string_view(marker.data(), marker.size()) : "\u2588\u2588");
-                    color_.reset();
-                    set_color(cell->role);
-                }
-            }
-            end_line();
-        }
-        // The status's bytes depend on the window's size: a repaint at
+        rows_.assign(rows.begin(), rows.end());
+        // The board's bytes depend on the window's size: a repaint at
         // another size writes them anew.
-        status_from_ = since_clear_.size();
-        out(status_bytes());
-        status_to_ = since_clear_.size();
+        board_from_ = since_clear_.size();
+        out(board_bytes(pen_));
+        board_pen_ = pen_;
+        color_.reset();
+        board_to_ = since_clear_.size();
         end_frame();
         board_shown_ = true;
         out("\x1b[?25l");
@@ -103,6 +97,7 @@ public:
     void show_status(std::vector<std::string> fields) override { status_ = std::move(fields); }
     bool key_within(std::chrono::milliseconds) override { return true; }
     bool board_fits(WindowSize size) const override { return BoardView().fits(size); }
+    BoardView board_view() const override { return BoardView(); }
 
     std::optional<int> read_key() override {
         return keys_.next([this] { return next_byte(); });
@@ -145,21 +140,73 @@ public:
     // that was written since the last clear, written again.
     void repaint(WindowSize size) {
         size_ = size;
-        if (status_from_ != std::string::npos) {
-            const std::string bytes = status_bytes();
-            since_clear_.replace(status_from_, status_to_ - status_from_, bytes);
-            status_to_ = status_from_ + bytes.size();
+        if (board_from_ != std::string::npos) {
+            std::string pen_after;  // the colours in force stay the game's
+            // What followed the board was written in the colours it left.
+            const std::string bytes = board_bytes(pen_after) + board_pen_;
+            since_clear_.replace(board_from_, board_to_ - board_from_, bytes);
+            board_to_ = board_from_ + bytes.size();
         }
         screen_.resize(size);
-        screen_.feed(since_clear_);
+        screen_.feed(since_clear_ + pen_);
     }
     void repaint() { repaint(size_); }
 
     testing::VtermScreen& screen() { return screen_; }
 
 private:
+    // The board and its status as they show in the window's size; pen the
+    // colours in force after them.
+    std::string board_bytes(std::string& pen) const {
+        if (!holds(size_, {2 * MAZE_SIZE, MAZE_SIZE2 + 2}) &&
+            !holds(size_, {2 * MAZE_SIZE + status_columns, MAZE_SIZE2 + 1})) {
+            return drawn_cells(pen);
+        }
+        std::string bytes;
+        for (const std::string& row : rows_) {
+            for (const char code : row) {
+                if (const std::optional<WholeCell> cell = BoardView().whole_cell(code)) {
+                    bytes += sgr(cell->ink);
+                    bytes += cell->text;
+                    pen = role_cell(code)->role == Color::green ? "\x1b[32;40m" : "\x1b[31;40m";
+                    bytes += pen;
+                }
+            }
+            bytes += "\n";
+        }
+        return bytes + status_bytes(pen);
+    }
+    // The cells the board view draws in the window's size, each put where
+    // it goes, the cursor left where the drawing leaves it.
+    std::string drawn_cells(std::string& pen) const {
+        std::vector<std::string_view> rows(rows_.begin(), rows_.end());
+        Screen drawn = Screen::unknown(size_);
+        BoardView().draw(drawn, rows, status_);
+        std::string bytes;
+        const auto put = [&bytes, &drawn](int row, int column) {
+            const Cell& cell = drawn.at(row, column);
+            bytes += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H" + sgr(cell.ink);
+            append_utf8(bytes, cell.ch);
+        };
+        const Cursor cursor = drawn.cursor();
+        for (int row = 0; row < size_.rows; ++row) {
+            for (int column = 0; column < size_.columns; ++column) {
+                const bool last = cursor.wrap_pending && row == cursor.row && column == cursor.column;
+                if (drawn.at(row, column).known && drawn.at(row, column).width != 0 && !last) {
+                    put(row, column);
+                }
+            }
+        }
+        if (cursor.wrap_pending) {
+            put(cursor.row, cursor.column);  // written last, the cursor waits after it
+        } else {
+            bytes += "\x1b[" + std::to_string(cursor.row + 1) + ";" + std::to_string(cursor.column + 1) + "H";
+        }
+        pen = sgr(drawn.pen());
+        return bytes + pen;
+    }
     // The status as the board shows it in the window's size.
-    std::string status_bytes() const {
+    std::string status_bytes(const std::string& pen) const {
         if (status_.empty()) {
             return {};
         }
@@ -176,9 +223,9 @@ private:
                 line += (line.empty() ? "" : "  ") + field;
             }
             line.resize(2 * MAZE_SIZE, ' ');
-            return bytes + line + pen_ + "\n";  // a row scrolled in takes the board's colours
+            return bytes + line + pen + "\n";  // a row scrolled in takes the board's colours
         }
-        return bytes + pen_;
+        return bytes + pen;
     }
     // The judge's own colour sequence: 30-37 and 90-97 foregrounds, 40-47
     // and 100-107 backgrounds, 39 and 49 the terminal's own.
@@ -225,9 +272,11 @@ private:
     std::string pen_ = "\x1b[0m";  // the colours in force, as a sequence
     std::string since_clear_;      // starts with the colours in force at the clear
     std::vector<std::string> status_;
-    // Where in since_clear_ the board's status was written, if it was.
-    std::size_t status_from_ = std::string::npos;
-    std::size_t status_to_ = std::string::npos;
+    std::vector<std::string> rows_;  // of the board drawn last
+    std::string board_pen_;          // the colours in force after it, as drawn
+    // Where in since_clear_ the board and its status were written, if they were.
+    std::size_t board_from_ = std::string::npos;
+    std::size_t board_to_ = std::string::npos;
     bool board_shown_ = false;
 };
 
@@ -803,7 +852,9 @@ TEST(RenderedConsole, SendsChangesSmallAndWholePaintsAtOnce) {
              f.start(open_field());
              f.step();
          },
-         [](Fixture& f) { f.step(); }, false, 32},
+         // Two cells, the path's on its own green, the player's on black: a
+         // colour change each, then the moves counted.
+         [](Fixture& f) { f.step(); }, false, 40},
         {"the drawing after a resize", "", [](Fixture& f) { f.start(open_field()); },
          [](Fixture& f) {
              f.happen(resize_at(0, {120, 40}));

@@ -920,7 +920,7 @@ TEST(PosixTty, TheRestoreRecoversFromAWriteCutAnywhere) {
 // again: the cursor hidden (the board is shown), the window's colours, the
 // board, then everything since. The line feed arrives as CR LF (ONLCR).
 constexpr const char* child_screen =
-    "\x1b[?2026h\x1b[?25l\x1b[33;40m\x1b[H\x1b[2J\x1b[30;107mS \x1b[32;40m\u2588\u2588\r\r\nx\x1b[?2026l";
+    "\x1b[?2026h\x1b[?25l\x1b[33;40m\x1b[H\x1b[2J\x1b[32;40mS \x1b[32;42m\u2588\u2588\r\r\n\x1b[32;40mx\x1b[?2026l";
 
 void draw_child_screen(TerminalConsole& console) {
     console.set_up_window();

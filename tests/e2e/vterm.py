@@ -15,12 +15,10 @@ BOARD_ROWS = 25
 BOARD_COLUMNS = 50
 FULL_BLOCK = "\u2588"
 
-# Colours a board cell may have: green on black, red on black; the markers'
-# own in the classic palette.
-GREEN, RED, BLACK, BLUE, BRIGHT_WHITE = 2, 1, 0, 4, 15
-# A marker's letter and background: the start black on bright white, the
-# finish bright white on blue, the player green on black.
-MARKER_INKS = {"S": (BLACK, BRIGHT_WHITE), "F": (BRIGHT_WHITE, BLUE), "0": (GREEN, BLACK)}
+# Colours a board cell may have in the classic palette: green or red on
+# itself, so that the cell is solid; a marker's letter green on black.
+GREEN, RED, BLACK = 2, 1, 0
+MARKER_INKS = {"S": (GREEN, BLACK), "F": (GREEN, BLACK), "0": (GREEN, BLACK)}
 
 # VTermColor: a 4-byte union whose first byte is the type.
 _COLOR_INDEXED = 0x01
@@ -189,7 +187,7 @@ class VTerm:
         """The 25 x 50 board in the top rows, each board cell two columns:
         'S', 'F' or '0' for that letter followed by a blank in the marker's
         colours (MARKER_INKS), 'green' or 'red' for a pair of full blocks in
-        that colour on black; anything
+        that colour on itself; anything
         else is described as it is, so that it compares unequal."""
         if self.rows < BOARD_ROWS or self.columns < 2 * BOARD_COLUMNS:
             raise AssertionError("the window is too small to hold the board")
@@ -216,7 +214,7 @@ def _board_cell(left, right):
     names = {GREEN: "green", RED: "red"}
     if left[0] in MARKER_INKS and left[1:] == MARKER_INKS[left[0]] and right == (" ",) + MARKER_INKS[left[0]]:
         return left[0]
-    if left[0] == FULL_BLOCK and left == right and left[2] == BLACK and left[1] in names:
+    if left[0] == FULL_BLOCK and left == right and left[2] == left[1] and left[1] in names:
         return names[left[1]]
     return "odd %r %r" % (left, right)
 

@@ -5,13 +5,17 @@ import sys
 import unittest
 
 from ptygame import PtyGame
-from vterm import BLACK, BLUE, BOARD_COLUMNS, BOARD_ROWS, BRIGHT_WHITE, FULL_BLOCK, GREEN, MARKER_INKS, RED, whole_board
+from vterm import BLACK, BOARD_COLUMNS, BOARD_ROWS, GREEN, RED, whole_board
 
 BINARY = sys.argv.pop(1) if len(sys.argv) > 1 else "maze"
 
 
 def note(columns, rows):
-    return "Please enlarge the window to 100 x 27 (it is %d x %d) or press a key to go on." % (columns, rows)
+    return ("The window is %d x %d: too small for the maze. Please enlarge it to at least 50 x 13"
+            " (100 x 26 for the whole maze and its status) or press a key to go on." % (columns, rows))
+
+
+CUT_LINE = "Maze cut: enlarge the window to 50 x 13"
 
 
 class Windows(unittest.TestCase):
@@ -21,11 +25,11 @@ class Windows(unittest.TestCase):
         return game
 
     def test_note_until_the_window_is_enlarged(self):
-        # Too small even for the compact board (50 x 14).
+        # Too small even for the compact board (50 x 13).
         game = self.start(45, 24)
         game.wait_for(lambda vt: shows_note(vt, 45, 24), "the note")
-        game.resize(90, 13)
-        game.wait_for(lambda vt: shows_note(vt, 90, 13), "the note for the new size")
+        game.resize(90, 12)
+        game.wait_for(lambda vt: shows_note(vt, 90, 12), "the note for the new size")
         game.resize(120, 40)
         game.read_until("   Game Rules")
         game.wait_for(whole_board, "the board")
@@ -37,8 +41,8 @@ class Windows(unittest.TestCase):
         game.wait_for(lambda vt: shows_note(vt, 48, 24), "the note")
         game.send("p")  # answers the note: does not quit
         game.read_until("   Game Rules")
-        # The board's rows wrap in 48 columns; its last one ends with 'F'.
-        game.wait_for(board_end, "the end of the board")
+        # The compact board cut to 48 columns, never wrapped, and a line saying so.
+        game.wait_for(lambda vt: vt.text(13) == CUT_LINE and vt.cursor() == (14, 0), "the cut board")
         game.send("p")
         self.assertEqual(game.wait(), 0)
 
@@ -56,12 +60,12 @@ class Windows(unittest.TestCase):
         game.wait_for(lambda vt: shows_compact(vt, board) and vt.text(14).startswith("Moves 0  Time ")
                       and vt.cursor() == (15, 0), "the compact board in 60 x 20, the cursor under its status")
 
-        # Too narrow for either: the board's rows wrap, and the window shows
-        # the end of the text with the cursor on the line after the board.
+        # Too narrow for either: the compact board cut at the window's right
+        # edge (the player, at the start, in view), a line saying so, the
+        # cursor under it.
         game.resize(45, 20)
-        narrow = wrapped(board, 45, 20)
-        game.wait_for(lambda vt: shows(vt, narrow) and vt.cursor() == (19, 0),
-                      "the board wrapped in 45 x 20, the cursor on the last row")
+        game.wait_for(lambda vt: shows_compact(vt, board, 45, CUT_LINE) and vt.cursor() == (14, 0),
+                      "the compact board cut to 45 x 20, the cursor under its line")
 
         # Back to the first size: the whole board again, the cursor below it,
         # and nothing left of the narrow drawing.
@@ -72,12 +76,12 @@ class Windows(unittest.TestCase):
         game.send("p")
         self.assertEqual(game.wait(), 0)
 
-    def test_mono_and_ascii_show_the_maze_by_shape_in_80_x_24(self):
-        # NO_COLOR (mono) and a locale without UTF-8 (ASCII, in colour) take
-        # the compact board told by shape at once. Enlarged, the window shows
+    def test_mono_shows_the_maze_by_shape_in_80_x_24(self):
+        # NO_COLOR (mono), with UTF-8 or without, takes the compact board
+        # told by shape at once, inside its edge. Enlarged, the window shows
         # the same maze whole, which the shapes must match cell for cell.
         looks = [("mono", dict(os.environ, LC_ALL="C.UTF-8", NO_COLOR="1"), MONO_SHAPES),
-                 ("ASCII", dict(os.environ, LC_ALL="C"), ASCII_SHAPES)]
+                 ("ASCII", dict(os.environ, LC_ALL="C", NO_COLOR="1"), ASCII_SHAPES)]
         for name, env, shapes in looks:
             with self.subTest(name):
                 game = PtyGame(BINARY, 80, 24, arguments=["--seed", "42"], env=env)
@@ -93,31 +97,32 @@ class Windows(unittest.TestCase):
 
 # The characters of each look: the compact board's for walls in both board
 # cells of a text cell, the upper only and the lower only, and the whole
-# board's wall cell; a path is blank in both.
-MONO_SHAPES = {"both": "\u2588", "upper": "\u2580", "lower": "\u2584", "wall": "\u2588\u2588",
-               "legend": "wall \u2580 top \u2584 bottom \u2588 both  S start F finish 0 you"}
-ASCII_SHAPES = {"both": "#", "upper": '"', "lower": "_", "wall": "##",
-                "legend": 'wall " top _ bottom # both  S start F finish 0 you'}
+# board's wall cell; a path is blank in both. In ASCII the last text row's
+# cells are the upper board cell's alone, drawn whole.
+MONO_SHAPES = {"both": "\u2588", "upper": "\u2580", "lower": "\u2584", "wall": "\u2588\u2588", "last_whole": False,
+               "legend": "\u2588 \u2580 \u2584 wall  S start  F finish  0 you"}
+ASCII_SHAPES = {"both": "|", "upper": "'", "lower": "_", "wall": "##", "last_whole": True,
+                "legend": "| ' _ wall  S start  F finish  0 you"}
 
 
 def compact_by_shape(vt, shapes):
-    """The compact board's 13 rows of 50 characters from the window's top,
-    once all of it and its legend are there."""
-    rows = [vt.text(row)[:BOARD_COLUMNS].ljust(BOARD_COLUMNS) for row in range(13)]  # the status may follow
+    """The compact board's 13 rows of 50 characters inside its edge, once all
+    of it and its legend are there."""
+    rows = [vt.text(row)[1:BOARD_COLUMNS + 1].ljust(BOARD_COLUMNS) for row in range(1, 14)]  # the status may follow
     allowed = set(" SF0" + shapes["both"] + shapes["upper"] + shapes["lower"])
-    if vt.text(13) != shapes["legend"] or any(len(row) != BOARD_COLUMNS or set(row) - allowed for row in rows):
+    if vt.text(15) != shapes["legend"] or any(len(row) != BOARD_COLUMNS or set(row) - allowed for row in rows):
         return None
     return rows
 
 
 def whole_by_shape(vt, shapes):
-    """The whole board as cell codes ('*' wall, '+' path, or a marker's
-    letter), once all of it is there."""
+    """The whole board inside its edge as cell codes ('*' wall, '+' path, or
+    a marker's letter), once all of it is there."""
     cells = []
     for row in range(BOARD_ROWS):
         line = ""
         for column in range(BOARD_COLUMNS):
-            pair = vt.cell(row, 2 * column)[0] + vt.cell(row, 2 * column + 1)[0]
+            pair = vt.cell(row + 1, 2 * column + 1)[0] + vt.cell(row + 1, 2 * column + 2)[0]
             if pair == shapes["wall"]:
                 line += "*"
             elif pair == "  ":
@@ -138,7 +143,7 @@ def shaped(board, shapes):
         text = ""
         for column in range(BOARD_COLUMNS):
             upper = board[row][column]
-            lower = board[row + 1][column] if row + 1 < len(board) else "+"
+            lower = board[row + 1][column] if row + 1 < len(board) else (upper if shapes["last_whole"] else "+")
             marker = next((m for m in "0SF" if m in (upper, lower)), None)
             if marker:
                 text += marker
@@ -155,36 +160,27 @@ def shaped(board, shapes):
 
 
 def shows_note(vt, columns, rows):
-    """Whether the window shows the note for this size, wrapped as it may be."""
-    text = "".join(vt.text(row).ljust(vt.columns) for row in range(vt.rows))
+    """Whether the window shows the note for this size, its lines broken
+    between words."""
+    text = " ".join(vt.text(row).strip() for row in range(vt.rows) if vt.text(row).strip())
     return note(columns, rows) in text
 
 
-COMPACT = {"red": RED, "green": GREEN, "S": BRIGHT_WHITE, "F": BLUE, "0": BLACK}
+COMPACT = {"red": RED, "green": GREEN, "S": 15, "F": 4, "0": BLACK}
 
 
-def shows_compact(vt, board):
-    """Whether the window shows the board compactly: each text cell an upper
-    half block in the upper board cell's colour on the lower one's (black
-    under the last row), then the legend."""
+def shows_compact(vt, board, columns=BOARD_COLUMNS, under=None):
+    """Whether the window shows the board compactly, from its first column
+    up to columns: each text cell an upper half block in the upper board
+    cell's colour on the lower one's (black under the last row), then the
+    legend, or the line under given."""
     for row in range(0, len(board), 2):
-        for column, upper in enumerate(board[row]):
+        for column, upper in enumerate(board[row][:columns]):
             lower = board[row + 1][column] if row + 1 < len(board) else None
             wanted = ("\u2580", COMPACT[upper], BLACK if lower is None else COMPACT[lower])
             if vt.cell(row // 2, column) != wanted:
                 return False
-    return vt.text(13).startswith("\u2588 wall")
-
-
-def board_end(vt):
-    """Whether some row ends with a wall or open cell then an 'F' in the
-    finish's colours."""
-    for row in range(vt.rows):
-        text = vt.text(row)
-        if (len(text) >= 3 and text.endswith(FULL_BLOCK * 2 + "F")
-                and vt.cell(row, len(text) - 1)[1:] == MARKER_INKS["F"]):
-            return True
-    return False
+    return vt.text(13) == under if under else vt.text(13).startswith("\u2588 wall")
 
 
 def window(vt):
@@ -193,43 +189,6 @@ def window(vt):
     def look(ch, fg, bg):
         return (ch, bg) if ch == " " else (ch, fg, bg)
     return [[look(*vt.cell(row, column)) for column in range(vt.columns)] for row in range(vt.rows)]
-
-
-def wrapped(board, columns, rows):
-    """What a window of this size shows of the board written into it line by
-    line, each line wrapping at the right edge: rows of (character,
-    foreground, background), then the status line (as wide as the board:
-    None, rows not compared, its time running), the last row the empty line
-    the cursor is on."""
-    lines = []
-    for cells in board:
-        line = []
-        for cell in cells:
-            if cell in ("green", "red"):
-                colour = GREEN if cell == "green" else RED
-                line += [(FULL_BLOCK, colour, BLACK)] * 2
-            else:
-                line += [(cell,) + MARKER_INKS[cell], (" ",) + MARKER_INKS[cell]]
-        lines += [line[start:start + columns] for start in range(0, len(line), columns)]
-    lines += [None] * len(range(0, 2 * BOARD_COLUMNS, columns))
-    lines.append([])
-    return lines[-rows:]
-
-
-def shows(vt, expected):
-    """Whether the window shows expected: its cells in those colours, the
-    rest of each row blank."""
-    for row, line in enumerate(expected):
-        if line is None:
-            continue
-        for column in range(vt.columns):
-            ch, fg, bg = vt.cell(row, column)
-            if column < len(line):
-                if (ch, fg, bg) != line[column]:
-                    return False
-            elif ch != " ":
-                return False
-    return True
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "support/fake_tty.hpp"
 #include "support/memory_console.hpp"
 #include "support/vterm_screen.hpp"
+#include "text/utf8.hpp"
 
 namespace maze {
 namespace {
@@ -28,20 +30,21 @@ using testing::ShownRow;
 
 TEST(Drawing, ASmallBoardAsTheWindowShowsIt) {
     // An unknown code ('x') writes nothing; markers take two columns.
+    // The window takes the whole board, as the game's board would.
     const std::array<std::string_view, 3> rows{"S+*x", "**0+", "+*+F"};
-    testing::FakeTty tty({12, 5});
+    testing::FakeTty tty({100, 25});
     TerminalConsole console(tty);
     draw_rows(console, rows);
     console.write("after");
     console.flush();
 
     const testing::TermSnapshot screen = tty.screen().snapshot();
-    // The start black on bright white, the player green on black, the
-    // finish bright white on blue.
+    // The markers green on black; each block on its own colour; what
+    // follows the board green on black.
     const std::vector<ShownRow> expected{
-        {"S " + block + block + "      ", "002211......", "ff0000......"},
-        {block + block + "0 " + block + "    ", "11112222....", "00000000...."},
-        {block + block + block + "F     ", "221122ff....", "00000044...."},
+        {"S " + block + block + "      ", "222211......", "002211......"},
+        {block + block + "0 " + block + "    ", "11112222....", "11110022...."},
+        {block + block + block + "F     ", "22112222....", "22112200...."},
         {"after       ", "22222.......", "00000......."},
     };
     for (int row = 0; row < 4; ++row) {
@@ -72,54 +75,151 @@ TEST(Drawing, EveryRowOfTheBoardFillsOneHundredColumns) {
     EXPECT_EQ(console.color(), Color::green) << "text after a drawing is green";
 }
 
-// The same small board in every look and layout, as the window shows it:
-// characters, and foreground and background colours ('.' the terminal's own,
-// else the palette index: 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6
-// cyan, 7 white, 0 black; b bright yellow, e bright cyan, f bright white).
-TEST(Drawing, EachLookAndLayoutAsTheWindowShowsIt) {
-    const std::array<std::string_view, 3> rows{"S+*", "*0+", "+*F"};
+// A row as spans of text, each in one foreground and background ('.' the
+// terminal's own, else the palette index: 0 black, 1 red, 2 green, 4 blue;
+// b bright yellow, e bright cyan, f bright white).
+struct Span {
+    std::string text;
+    char fg;
+    char bg;
+};
+ShownRow spans(std::initializer_list<Span> parts) {
+    ShownRow row;
+    for (const Span& part : parts) {
+        row.text += part.text;
+        // A column for each character, its UTF-8 continuation bytes aside.
+        const auto columns = static_cast<std::size_t>(
+            std::count_if(part.text.begin(), part.text.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
+        row.fg += std::string(columns, part.fg);
+        row.bg += std::string(columns, part.bg);
+    }
+    return row;
+}
+
+// The same small board, a cell walked among its cells, in every look and
+// layout as the window shows it, every cell's character, foreground and
+// background, then the legend under the compact board. In colour every
+// cell stands on the colour it shows, so that no seam of black shows
+// between rows whatever the font: a wall, a path or the trail a block (in
+// ASCII blanks) on its own colour; in the compact board an upper half block
+// on the lower cell's colour, or in ASCII blanks on the cells' colour, the
+// floor '_' or the stub '\'' in the wall's colour on the path's where only
+// one of the two is a wall, and a marker's letter on its colour. In mono
+// the board has an edge, and its cells are shapes in the terminal's own
+// colours. The legend lists the trail while it shows.
+TEST(Drawing, EveryCellOfEachLookAndLayout) {
+    const std::array<std::string_view, 3> rows{"S+*.", "*0+.", "+*F*"};
     const std::string half = "\u2580";
     const std::string full = "\u2588";
-    const std::string legend =
-        full + " wall  " + full + " path  " + half + " start  " + half + " finish  " + half + " you";
+    const std::string blank = "  ";
+    const std::string across = "\u2500\u2500\u2500\u2500";
     struct Case {
         const char* name;
         Look look;
         WindowSize window;
-        std::vector<ShownRow> expected;  // the first rows, as far as each expected row reaches
+        std::vector<ShownRow> expected;  // from the top, the legend last for the compact board
     };
-    const Look compact{Palette::classic, true, true};
     const std::vector<Case> cases{
-        {"safe: blue walls, bright yellow paths; the start black on bright cyan, the player bright yellow on black",
-         {Palette::safe, true, false},
-         {100, 30},
-         {{"S " + block + block, "00bb44", "ee0000"}, {block + "0 " + block, "44bbbb", "000000"}}},
-        {"mono: solid walls, blank paths, no colour",
-         {Palette::mono, true, false},
-         {100, 30},
-         {{"S   " + block, "......", "......"}, {block + "0   ", "......", "......"}}},
-        {"ASCII in the classic colours: walls solid, paths blank",
-         {Palette::classic, false, false},
-         {100, 30},
-         {{"S   ##", "002211", "ff0000"}, {"##0   ", "112222", "000000"}}},
-        {"ASCII without colour", {Palette::mono, false, false}, {100, 30}, {{"S   ##", "......", "......"}}},
-        {"compact: two board rows to a text row, and a legend whose markers stand on the path",
-         compact,
+        {"classic, whole: the markers green on black",
+         {Palette::classic, true, true},
+         {120, 30},
+         {spans({{"S ", '2', '0'}, {block, '2', '2'}, {block, '1', '1'}, {block, 'b', 'b'}}),
+          spans({{block, '1', '1'}, {"0 ", '2', '0'}, {block, '2', '2'}, {block, 'b', 'b'}}),
+          spans({{block, '2', '2'}, {block, '1', '1'}, {"F ", '2', '0'}, {block, '1', '1'}})}},
+        {"safe, whole: the start and the finish on their own colours",
+         {Palette::safe, true, true},
+         {120, 30},
+         {spans({{"S ", '0', 'e'}, {block, 'b', 'b'}, {block, '4', '4'}, {block, '2', '2'}}),
+          spans({{block, '4', '4'}, {"0 ", 'b', '0'}, {block, 'b', 'b'}, {block, '2', '2'}}),
+          spans({{block, 'b', 'b'}, {block, '4', '4'}, {"F ", 'f', '1'}, {block, '4', '4'}})}},
+        {"classic in ASCII, whole: blanks on the cells' colours",
+         {Palette::classic, false, true},
+         {120, 30},
+         {spans({{"S ", '2', '0'}, {blank, '2', '2'}, {blank, '1', '1'}, {blank, 'b', 'b'}}),
+          spans({{blank, '1', '1'}, {"0 ", '2', '0'}, {blank, '2', '2'}, {blank, 'b', 'b'}})}},
+        {"safe in ASCII, whole",
+         {Palette::safe, false, true},
+         {120, 30},
+         {spans({{"S ", '0', 'e'}, {blank, 'b', 'b'}, {blank, '4', '4'}, {blank, '2', '2'}})}},
+        {"mono, whole: an edge, solid walls, blank paths, dots walked",
+         {Palette::mono, true, true},
+         {120, 30},
+         {spans({{"\u250C" + across + across + "\u2510", '.', '.'}}),
+          spans({{"\u2502S   " + block + "\u00B7\u00B7\u2502", '.', '.'}}),
+          spans({{"\u2502" + block + "0   \u00B7\u00B7\u2502", '.', '.'}}),
+          spans({{"\u2502  " + block + "F " + block + "\u2502", '.', '.'}}),
+          spans({{"\u2514" + across + across + "\u2518", '.', '.'}})}},
+        {"mono in ASCII, whole",
+         {Palette::mono, false, true},
+         {120, 30},
+         {spans({{"+--------+", '.', '.'}}), spans({{"|S   ##..|", '.', '.'}})}},
+        {"classic, compact: the upper cell in front, the lower behind",
+         {Palette::classic, true, true},
          {60, 20},
-         {{half + half + half, "f21", "102"},
-          {half + half + half, "214", "000"},
-          {legend,
-           "1" + std::string(7, '2') + "2" + std::string(7, '2') + "f" + std::string(8, '2') + "4" +
-               std::string(9, '2') + "0" + std::string(4, '2'),
-           std::string(16, '0') + "2" + std::string(8, '0') + "2" + std::string(9, '0') + "2" + std::string(4, '0')}}},
-        {"compact and safe",
+         {spans({{half, 'f', '1'}, {half, '2', '0'}, {half, '1', '2'}, {half, 'b', 'b'}}),
+          spans({{half, '2', '0'}, {half, '1', '0'}, {half, '4', '0'}, {half, '1', '0'}}),
+          spans({{full, '1', '1'},
+                 {" wall  ", '2', '0'},
+                 {full, '2', '2'},
+                 {" path  ", '2', '0'},
+                 {half, 'f', '2'},
+                 {" start  ", '2', '0'},
+                 {half, '4', '2'},
+                 {" finish  ", '2', '0'},
+                 {half, '0', '2'},
+                 {" you  ", '2', '0'},
+                 {full, 'b', 'b'},
+                 {" trail", '2', '0'}})}},
+        {"safe, compact",
          {Palette::safe, true, true},
          {60, 20},
-         {{half + half + half, "eb4", "40b"}, {half + half + half, "b41", "000"}}},
-        {"a window that holds the whole board draws it whole, compact or not",
-         compact,
-         {100, 30},
-         {{"S " + block + block, "002211", "ff0000"}}},
+         {spans({{half, 'e', '4'}, {half, 'b', '0'}, {half, '4', 'b'}, {half, '2', '2'}}),
+          spans({{half, 'b', '0'}, {half, '4', '0'}, {half, '1', '0'}, {half, '4', '0'}}),
+          spans({{full, '4', '4'},
+                 {" wall  ", 'b', '0'},
+                 {full, 'b', 'b'},
+                 {" path  ", 'b', '0'},
+                 {half, 'e', 'b'},
+                 {" start  ", 'b', '0'},
+                 {half, '1', 'b'},
+                 {" finish  ", 'b', '0'},
+                 {half, '0', 'b'},
+                 {" you  ", 'b', '0'},
+                 {full, '2', '2'},
+                 {" trail", 'b', '0'}})}},
+        {"classic in ASCII, compact: coloured cells, a stub where the upper cell alone is a wall",
+         {Palette::classic, false, true},
+         {60, 20},
+         {spans({{"S", '0', 'f'}, {"0", '2', '0'}, {"'", '1', '2'}, {" ", 'b', 'b'}}),
+          spans({{" ", '2', '2'}, {" ", '1', '1'}, {"F", 'f', '4'}, {" ", '1', '1'}}),
+          spans({{" ", '1', '1'},
+                 {" wall  ", '2', '0'},
+                 {" ", '2', '2'},
+                 {" path  ", '2', '0'},
+                 {"S", '0', 'f'},
+                 {" start  ", '2', '0'},
+                 {"F", 'f', '4'},
+                 {" finish  ", '2', '0'},
+                 {"0", '2', '0'},
+                 {" you  ", '2', '0'},
+                 {" ", 'b', 'b'},
+                 {" trail", '2', '0'}})}},
+        {"safe in ASCII, compact",
+         {Palette::safe, false, true},
+         {60, 20},
+         {spans({{"S", '0', 'e'}, {"0", 'b', '0'}, {"'", '4', 'b'}, {" ", '2', '2'}}),
+          spans({{" ", 'b', 'b'}, {" ", '4', '4'}, {"F", 'f', '1'}, {" ", '4', '4'}})}},
+        {"mono, compact: an edge, walls by shape",
+         {Palette::mono, true, true},
+         {60, 20},
+         {spans({{"\u250C" + across + "\u2510", '.', '.'}}), spans({{"\u2502S0\u2580\u00B7\u2502", '.', '.'}}),
+          spans({{"\u2502 \u2580F\u2580\u2502", '.', '.'}}), spans({{"\u2514" + across + "\u2518", '.', '.'}}),
+          spans({{"\u2588 \u2580 \u2584 wall  S start  F finish  0 you  \u00B7 trail", '.', '.'}})}},
+        {"mono in ASCII, compact: drawn in lines, the last row's cells whole",
+         {Palette::mono, false, true},
+         {60, 20},
+         {spans({{"+----+", '.', '.'}}), spans({{"|S0'.|", '.', '.'}}), spans({{"| |F||", '.', '.'}}),
+          spans({{"+----+", '.', '.'}}), spans({{"| ' _ wall  S start  F finish  0 you  . trail", '.', '.'}})}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,51 +232,21 @@ TEST(Drawing, EachLookAndLayoutAsTheWindowShowsIt) {
     }
 }
 
-// The legend of the compact board told by shape, and its foreground: the
-// shapes in the walls' ink, the rest in the text's.
-const std::string mono_legend = "wall \u2580 top \u2584 bottom \u2588 both  S start F finish 0 you";
-const std::string ascii_legend = "wall \" top _ bottom # both  S start F finish 0 you";
-std::string legend_fg(char text, char wall) {
-    return std::string(5, text) + wall + std::string(5, text) + wall + std::string(8, text) + wall +
-           std::string(29, text);
-}
-
-// The compact board where colours cannot tell cells apart: in mono, and in
-// ASCII with colours or without, a text cell's two board cells are told by
-// shape, and a marker shows as its letter, the player's before the start's.
-TEST(Drawing, TheCompactBoardByShape) {
-    const std::array<std::string_view, 5> rows{"S+*+*", "0+**+", "++*++", "F+*+*", "*+*++"};
-    struct Case {
-        const char* name;
-        Look look;
-        std::vector<ShownRow> expected;  // the first rows, as far as each expected row reaches
-    };
-    const std::vector<Case> cases{
-        {"mono: half and full blocks",
-         {Palette::mono, true, true},
-         {{"0 \u2588\u2584\u2580", ".....", "....."},
-          {"F \u2588 \u2584", ".....", "....."},
-          {"\u2580 \u2580  ", ".....", "....."},
-          {mono_legend, std::string(50, '.'), std::string(50, '.')}}},
-        {"ASCII in the classic colours: shapes in the walls' red",
-         {Palette::classic, false, true},
-         {{"0 #_\"", "22111", "00000"},
-          {"F # _", "22121", "00000"},
-          {"\" \"  ", "12122", "00000"},
-          {ascii_legend, legend_fg('2', '1'), std::string(50, '0')}}},
-        {"ASCII in the safe colours", {Palette::safe, false, true}, {{"0 #_\"", "bb444", "00000"}}},
-        {"ASCII without colour",
-         {Palette::mono, false, true},
-         {{"0 #_\"", ".....", "....."}, {"F # _", ".....", "....."}, {"\" \"  ", ".....", "....."}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const testing::TermSnapshot screen = testing::board_as_shown(c.look, {60, 20}, rows);
-        for (std::size_t row = 0; row < c.expected.size(); ++row) {
-            SCOPED_TRACE(row);
-            EXPECT_EQ(shown_row(screen, static_cast<int>(row), static_cast<int>(c.expected[row].fg.size())),
-                      c.expected[row]);
-        }
+// The compact board's legend lists the trail only while some cell walked
+// shows, in every look.
+TEST(Drawing, TheLegendListsTheTrailWhileItShows) {
+    const std::array<std::string_view, 3> walked{"S+*.", "*0+.", "+*F*"};
+    const std::array<std::string_view, 3> unwalked{"S+*+", "*0++", "+*F*"};
+    for (const Look& look : {Look{Palette::classic, true, true}, Look{Palette::safe, false, true},
+                             Look{Palette::mono, true, true}, Look{Palette::mono, false, true}}) {
+        SCOPED_TRACE(::testing::Message() << "palette " << static_cast<int>(look.palette) << " utf8 " << look.utf8);
+        const int legend_row = BoardView(look).has_edge() ? 4 : 2;
+        const auto legend = [&](std::span<const std::string_view> rows) {
+            return shown_row(testing::board_as_shown(look, {60, 20}, rows), legend_row, 60).text;
+        };
+        EXPECT_NE(legend(walked).find(" trail"), std::string::npos);
+        EXPECT_EQ(legend(unwalked).find(" trail"), std::string::npos);
+        EXPECT_NE(legend(unwalked).find(" you"), std::string::npos);
     }
 }
 
@@ -205,9 +275,10 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
     const std::string colour_legend = "\u2588 wall  \u2588 path  \u2580 start  \u2580 finish  \u2580 you";
     const std::string colour_legend_fg = "1" + std::string(7, '2') + "2" + std::string(7, '2') + "f" +
                                          std::string(8, '2') + "4" + std::string(9, '2') + "0" + std::string(4, '2');
-    // The markers' samples stand on the path's green.
-    const std::string colour_legend_bg =
-        std::string(16, '0') + "2" + std::string(8, '0') + "2" + std::string(9, '0') + "2" + std::string(4, '0');
+    // The wall's and the path's samples stand on their own colours, the
+    // markers' on the path's green.
+    const std::string colour_legend_bg = "1" + std::string(7, '0') + "2" + std::string(7, '0') + "2" +
+                                         std::string(8, '0') + "2" + std::string(9, '0') + "2" + std::string(4, '0');
     struct Case {
         const char* name;
         Look look;
@@ -216,46 +287,67 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
         int cursor_row;
         int cursor_column;
     };
+    // The whole board in colour: each cell on its own colour, the markers
+    // green on black.
     const auto whole = [](std::string_view path, std::string_view wall, char path_ink, char wall_ink) {
         std::vector<ShownRow> out;
+        const std::string path_ink2(2, path_ink);
+        const std::string wall_ink2(2, wall_ink);
         for (int row = 0; row < MAZE_SIZE2; ++row) {
-            // The start black on bright white, the finish bright white on blue.
             if (row == 0) {
                 out.push_back(
-                    {"S " + repeated(path, 49), "00" + std::string(98, path_ink), "ff" + std::string(98, '0')});
+                    {"S " + repeated(path, 49), "22" + std::string(98, path_ink), "00" + std::string(98, path_ink)});
             } else if (row == MAZE_SIZE2 - 1) {
                 out.push_back({repeated(path, 48) + "F " + std::string(wall),
-                               std::string(96, path_ink) + "ff" + std::string(2, wall_ink),
-                               std::string(96, '0') + "44" + std::string(2, '0')});
+                               std::string(96, path_ink) + "22" + wall_ink2,
+                               std::string(96, path_ink) + "00" + wall_ink2});
             } else if (row % 2 == 1) {
-                out.push_back({repeated(std::string(path) + std::string(wall), 25),
-                               repeated(std::string(2, path_ink) + std::string(2, wall_ink), 25),
-                               std::string(100, '0')});
+                out.push_back({repeated(std::string(path) + std::string(wall), 25), repeated(path_ink2 + wall_ink2, 25),
+                               repeated(path_ink2 + wall_ink2, 25)});
             } else {
-                out.push_back({repeated(path, 50), std::string(100, path_ink), std::string(100, '0')});
+                out.push_back({repeated(path, 50), std::string(100, path_ink), std::string(100, path_ink)});
             }
         }
         out.push_back({std::string(100, ' '), std::string(100, '.'), std::string(100, '.')});
         return out;
     };
-    // A compact board told by shape: the upper board rows open, the lower
-    // ones walls at odd columns; the last board row alone in the last text
-    // row, its last cell a wall.
-    const auto by_shape = [](std::string_view lower_wall, std::string_view upper_wall, char path_ink, char wall_ink,
-                             const std::string& legend, const std::string& legend_ink, char bg) {
+    // A compact board in mono, told by shape inside its edge: the upper
+    // board rows open, the lower ones walls at odd columns; the last board
+    // row alone in the last text row, its last cell a wall; then the legend.
+    const auto by_shape = [](std::string_view lower_wall, std::string_view last_wall, const std::string& across,
+                             const std::string& down, const std::array<std::string, 4>& corners,
+                             const std::string& legend) {
         std::vector<ShownRow> out;
+        const auto row = [](const std::string& text) {
+            return ShownRow{text, std::string(52, '.'), std::string(52, '.')};
+        };
         const std::string pair = " " + std::string(lower_wall);
-        const std::string pair_fg{path_ink, wall_ink};
-        out.push_back({"S" + repeated(std::string(lower_wall) + " ", 24) + std::string(lower_wall),
-                       path_ink + repeated(std::string{wall_ink, path_ink}, 24) + wall_ink, std::string(50, bg)});
-        for (int row = 1; row < 12; ++row) {
-            out.push_back({repeated(pair, 25), repeated(pair_fg, 25), std::string(50, bg)});
+        out.push_back(row(corners[0] + repeated(across, 50) + corners[1]));
+        out.push_back(row(down + "S" + repeated(std::string(lower_wall) + " ", 24) + std::string(lower_wall) + down));
+        for (int text_row = 1; text_row < 12; ++text_row) {
+            out.push_back(row(down + repeated(pair, 25) + down));
         }
-        out.push_back({std::string(48, ' ') + "F" + std::string(upper_wall), std::string(49, path_ink) + wall_ink,
-                       std::string(50, bg)});
-        out.push_back({legend, legend_ink, std::string(50, bg)});
+        out.push_back(row(down + std::string(48, ' ') + "F" + std::string(last_wall) + down));
+        out.push_back(row(corners[2] + repeated(across, 50) + corners[3]));
+        out.push_back(
+            {legend + std::string(52 - 36, ' '), std::string(36, '.') + std::string(16, '.'), std::string(52, '.')});
         return out;
     };
+    // The whole board in mono inside its edge, every cell in the terminal's
+    // own colours.
+    std::vector<ShownRow> mono_whole;
+    const auto mono_row = [](const std::string& text) {
+        return ShownRow{text, std::string(102, '.'), std::string(102, '.')};
+    };
+    mono_whole.push_back(mono_row("\u250C" + repeated("\u2500", 100) + "\u2510"));
+    for (int row = 0; row < MAZE_SIZE2; ++row) {
+        const std::string inside = row == 0                ? "S " + repeated("  ", 49)
+                                   : row == MAZE_SIZE2 - 1 ? repeated("  ", 48) + "F " + block
+                                   : row % 2 == 1          ? repeated("  " + block, 25)
+                                                           : repeated("  ", 50);
+        mono_whole.push_back(mono_row("\u2502" + inside + "\u2502"));
+    }
+    mono_whole.push_back(mono_row("\u2514" + repeated("\u2500", 100) + "\u2518"));
     std::vector<ShownRow> colour_compact;
     for (int row = 0; row < 12; ++row) {
         colour_compact.push_back(
@@ -288,7 +380,7 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
     };
     std::vector<ShownRow> whole_board = whole("\u2588\u2588", "\u2588\u2588", '2', '1');
     whole_board.pop_back();  // the row under the board, where the cursor waits
-    std::vector<ShownRow> ascii_board = whole("  ", "##", '2', '1');
+    std::vector<ShownRow> ascii_board = whole("  ", "  ", '2', '1');
     ascii_board.pop_back();
     const ShownRow blank_row{std::string(100, ' '), std::string(100, '.'), std::string(100, '.')};
     std::vector<ShownRow> whole_under = under(whole_board, 100, '2', '0');
@@ -313,6 +405,12 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
         {"whole, the status under it", {Palette::classic, true, true}, {100, 27}, whole_under, 26, 0},
         {"whole, the status beside it", {Palette::classic, true, true}, {117, 26}, whole_beside, 25, 0},
         {"whole in ASCII", {Palette::classic, false, true}, {100, 27}, ascii_under, 26, 0},
+        {"whole in mono, two rows and columns more for its edge",
+         {Palette::mono, true, true},
+         {102, 28},
+         under(mono_whole, 102, '.', '.'),
+         27,
+         101},
         {"compact in colour, the status under it",
          {Palette::classic, true, true},
          {50, 15},
@@ -320,18 +418,21 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
          14,
          49},
         {"compact in colour, the status beside it", {Palette::classic, true, true}, {67, 14}, colour_beside, 13, 66},
-        {"compact in mono",
+        {"compact in mono, two rows and columns more for its edge",
          {Palette::mono, true, true},
-         {50, 15},
-         under(by_shape("\u2584", "\u2580", '.', '.', mono_legend, legend_fg('.', '.'), '.'), 50, '.', '.'),
-         14,
-         49},
-        {"compact in ASCII",
-         {Palette::classic, false, true},
-         {50, 15},
-         under(by_shape("_", "\"", '2', '1', ascii_legend, legend_fg('2', '1'), '0'), 50, '2', '0'),
-         14,
-         49},
+         {52, 17},
+         under(by_shape("\u2584", "\u2580", "\u2500", "\u2502", {"\u250C", "\u2510", "\u2514", "\u2518"},
+                        "\u2588 \u2580 \u2584 wall  S start  F finish  0 you"),
+               52, '.', '.'),
+         16,
+         51},
+        {"compact in ASCII without colour",
+         {Palette::mono, false, true},
+         {52, 17},
+         under(by_shape("_", "|", "-", "|", {"+", "+", "+", "+"}, "| ' _ wall  S start  F finish  0 you"), 52, '.',
+               '.'),
+         16,
+         51},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,9 +452,9 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
 }
 
 // What a window shows after the game's start-up, as far as the layout goes:
-// the whole board from the top left; the compact one from the top left with
-// its legend under it; the compact one a row higher, its top row scrolled
-// off; or neither (rows wrapped or scrolled off).
+// the whole board from the top left; the compact one from the top left; the
+// compact one a row higher, its top row scrolled off; or the board cut to
+// the window, which says so (or rows wrapped or scrolled off).
 enum class Shown { whole, compact, compact_a_row_high, cut };
 
 void PrintTo(Shown shown, std::ostream* out) {
@@ -364,7 +465,8 @@ void PrintTo(Shown shown, std::ostream* out) {
 // The start is at the board's top left and the finish at its bottom right.
 // In the compact board they are the upper halves of its first and last rows:
 // in colour upper half blocks in their colours, by shape their letters; the
-// legend follows, starting with a colour sample or the word "wall".
+// legend follows, starting with a colour sample, a letter or a wall's shape.
+// In mono the board, and so each of these, starts inside its edge.
 Shown shown_layout(const testing::TermSnapshot& screen, const Look& look) {
     const auto cell = [&screen](int row, int column) -> std::optional<testing::TermCell> {
         if (row >= screen.size.rows || column >= screen.size.columns) {
@@ -376,38 +478,77 @@ Shown shown_layout(const testing::TermSnapshot& screen, const Look& look) {
         const auto at = cell(row, column);
         return at && at->ch == ch && (!fg || at->fg == testing::term_color(*fg));
     };
+    for (int row = 0; row < screen.size.rows; ++row) {
+        if (is(row, 0, U'M') && is(row, 5, U'c') && is(row, 8, U':')) {
+            return Shown::cut;  // "Maze cut:"
+        }
+    }
     const Shade start = BoardView(look).compact_shade(START);
     const Shade finish = BoardView(look).compact_shade(FINISH);
-    const int last = (MAZE_SIZE2 - 1) / 2;  // the compact board's last row
-    if (is(0, 0, U'S') && is(MAZE_SIZE2 - 1, 2 * MAZE_SIZE - 2, U'F')) {
+    const int edge = BoardView(look).has_edge() ? 1 : 0;
+    const int last = edge + (MAZE_SIZE2 - 1) / 2;  // the compact board's last row
+    if (is(edge, edge, U'S') && is(edge + MAZE_SIZE2 - 1, edge + 2 * MAZE_SIZE - 2, U'F')) {
         return Shown::whole;
     }
-    const auto finish_at = [&is, finish](int row) {
-        return is(row, MAZE_SIZE - 1, U'\u2580', finish) || is(row, MAZE_SIZE - 1, U'F');
+    const auto finish_at = [&is, finish, edge](int row) {
+        return is(row, edge + MAZE_SIZE - 1, U'\u2580', finish) || is(row, edge + MAZE_SIZE - 1, U'F');
     };
-    const auto legend_at = [&is](int row) { return is(row, 0, U'\u2588') || is(row, 0, U'w'); };
-    if ((is(0, 0, U'\u2580', start) || is(0, 0, U'S')) && finish_at(last) && legend_at(last + 1)) {
+    const auto legend_at = [&is](int row) { return is(row, 0, U'\u2588') || is(row, 0, U' ') || is(row, 0, U'|'); };
+    if ((is(edge, edge, U'\u2580', start) || is(edge, edge, U'S')) && finish_at(last)) {
         return Shown::compact;
     }
-    if (finish_at(last - 1) && legend_at(last)) {
+    if (finish_at(last - 1) && legend_at(last + edge)) {
         return Shown::compact_a_row_high;
     }
     return Shown::cut;
 }
 
+// What a window shows as text, row by row, blanks at the end left out.
+std::vector<std::string> window_text(const testing::TermSnapshot& screen) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < screen.size.rows; ++row) {
+        std::string text;
+        for (int column = 0; column < screen.size.columns; ++column) {
+            testing::append_cell_text(text, screen.at(row, column).ch);
+        }
+        text.erase(text.find_last_not_of(' ') + 1);
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// Where the window shows the status's first field: its row and column, or
+// (-1, -1) where it shows none.
+std::pair<int, int> status_at(const testing::TermSnapshot& screen) {
+    const std::vector<std::string> rows = window_text(screen);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (const std::size_t at = rows[row].find("Moves "); at != std::string::npos) {
+            // Columns, not bytes: everything before it is one column a character.
+            int column = 0;
+            for (std::size_t byte = 0; byte < at; ++byte) {
+                column += (static_cast<unsigned char>(rows[row][byte]) & 0xC0) != 0x80 ? 1 : 0;
+            }
+            return {static_cast<int>(row), column};
+        }
+    }
+    return {-1, -1};
+}
+
 // Which windows take the whole board, which the compact one, and which
 // neither: the game then asks for a larger window first, and draws the
-// whole board anyway once a key is pressed. Each side of each threshold is
-// tried at, one under and one over it, through the game's own check and
-// start-up. The whole board takes its 25 rows and the row under them for
-// the cursor and the game's prompts; the compact one its 13 rows and the
-// legend, its top row staying on the window's first.
+// compact board (the whole one where the look has none) cut to the window
+// once a key is pressed. The largest board that fits wins; the status goes
+// beside it, else on a row under it (under the legend), else nowhere; the
+// compact board's legend gives way after the status. Each side of each
+// threshold is tried, through the game's own check and start-up, and each
+// again as the size a resize during play comes to.
 TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
     struct Case {
         Look look;
         WindowSize window;
-        bool note;  // the game asks for a larger window
         Shown shown;
+        bool legend;
+        std::pair<int, int> status;  // where its first field shows, or (-1, -1)
     };
     const Look classic{Palette::classic, true, true};
     const Look safe{Palette::safe, true, true};
@@ -415,46 +556,244 @@ TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
     const Look ascii{Palette::classic, false, true};
     const Look ascii_mono{Palette::mono, false, true};
     const Look never_compact{Palette::classic, true, false};
+    constexpr std::pair<int, int> none{-1, -1};
     std::vector<Case> cases;
     for (const Look& look : {classic, safe, mono, ascii, ascii_mono}) {
-        // The status goes beside the board where 17 columns are left, else
-        // on a row under it.
-        const std::vector<Case> with_compact{
-            {look, {117, 26}, false, Shown::whole},  {look, {116, 26}, false, Shown::compact},
-            {look, {101, 30}, false, Shown::whole},  {look, {100, 30}, false, Shown::whole},
-            {look, {99, 30}, false, Shown::compact}, {look, {99, 40}, false, Shown::compact},
-            {look, {100, 27}, false, Shown::whole},  {look, {100, 26}, false, Shown::compact},
-            {look, {99, 26}, false, Shown::compact}, {look, {100, 25}, false, Shown::compact},
-            {look, {80, 24}, false, Shown::compact}, {look, {51, 20}, false, Shown::compact},
-            {look, {50, 20}, false, Shown::compact}, {look, {49, 20}, true, Shown::cut},
-            {look, {49, 40}, true, Shown::cut},      {look, {60, 15}, false, Shown::compact},
-            {look, {50, 15}, false, Shown::compact}, {look, {99, 14}, false, Shown::compact},
-            {look, {67, 14}, false, Shown::compact}, {look, {66, 14}, true, Shown::cut},
-            {look, {50, 14}, true, Shown::cut},      {look, {60, 13}, true, Shown::cut},
-            {look, {80, 13}, true, Shown::cut},
+        std::vector<Case> with_compact{
+            {look, {117, 26}, Shown::whole, false, {0, 102}}, {look, {117, 25}, Shown::whole, false, {0, 102}},
+            {look, {116, 26}, Shown::whole, false, {25, 0}},  {look, {100, 27}, Shown::whole, false, {25, 0}},
+            {look, {100, 26}, Shown::whole, false, {25, 0}},  {look, {100, 25}, Shown::whole, false, none},
+            {look, {116, 25}, Shown::whole, false, none},     {look, {99, 30}, Shown::compact, true, {0, 52}},
+            {look, {100, 24}, Shown::compact, true, {0, 52}}, {look, {80, 24}, Shown::compact, true, {0, 52}},
+            {look, {67, 14}, Shown::compact, true, {0, 52}},  {look, {66, 15}, Shown::compact, true, {14, 0}},
+            {look, {50, 15}, Shown::compact, true, {14, 0}},  {look, {66, 14}, Shown::compact, true, none},
+            {look, {50, 14}, Shown::compact, true, none},     {look, {67, 13}, Shown::compact, false, {0, 52}},
+            {look, {80, 13}, Shown::compact, false, {0, 52}}, {look, {50, 13}, Shown::compact, false, none},
+            {look, {66, 13}, Shown::compact, false, none},    {look, {49, 20}, Shown::cut, false, none},
+            {look, {50, 12}, Shown::cut, false, none},        {look, {40, 12}, Shown::cut, false, none},
         };
+        // The edge of the mono board takes two rows and two columns more:
+        // each threshold is that much further, and the status beside the
+        // board two columns, under it two rows further on.
+        if (BoardView(look).has_edge()) {
+            for (Case& c : with_compact) {
+                c.window.columns += 2;
+                c.window.rows += 2;
+                if (c.status.first == 0) {
+                    c.status.second += 2;
+                } else if (c.status != none) {
+                    c.status.first += 2;
+                }
+            }
+        }
         cases.insert(cases.end(), with_compact.begin(), with_compact.end());
     }
     const std::vector<Case> whole_only{
-        {never_compact, {101, 30}, false, Shown::whole}, {never_compact, {117, 26}, false, Shown::whole},
-        {never_compact, {100, 27}, false, Shown::whole}, {never_compact, {100, 26}, true, Shown::cut},
-        {never_compact, {99, 30}, true, Shown::cut},     {never_compact, {100, 25}, true, Shown::cut},
-        {never_compact, {60, 20}, true, Shown::cut},
+        {never_compact, {117, 25}, Shown::whole, false, {0, 102}},
+        {never_compact, {100, 26}, Shown::whole, false, {25, 0}},
+        {never_compact, {100, 25}, Shown::whole, false, none},
+        {never_compact, {99, 30}, Shown::cut, false, none},
+        {never_compact, {100, 24}, Shown::cut, false, none},
+        {never_compact, {60, 20}, Shown::cut, false, none},
     };
     cases.insert(cases.end(), whole_only.begin(), whole_only.end());
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message()
-                     << c.window.columns << "x" << c.window.rows << " palette " << static_cast<int>(c.look.palette)
-                     << " utf8 " << c.look.utf8 << " compact allowed " << c.look.compact_in_small_windows);
+        for (const bool resized : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.window.columns << "x" << c.window.rows << " palette " << static_cast<int>(c.look.palette)
+                         << " utf8 " << c.look.utf8 << " compact allowed " << c.look.compact_in_small_windows
+                         << (resized ? ", resized into during play" : ""));
+            testing::FakeTty tty(resized ? WindowSize{120, 40} : c.window);
+            TerminalConsole console(tty, c.look);
+            EXPECT_EQ(console.board_fits(c.window), c.shown != Shown::cut);
+            SeededRandom random([] { return 1765800000; });
+            Game game(console, random);
+            game.check_window();  // with no key to come, the note waits for nothing
+            EXPECT_EQ(tty.log().find("Please enlarge") != std::string::npos, !resized && c.shown == Shown::cut);
+            game.start_up();
+            if (resized) {
+                tty.resize(c.window);
+                console.flush();
+            }
+            const testing::TermSnapshot screen = tty.screen().snapshot();
+            EXPECT_EQ(shown_layout(screen, c.look), c.shown);
+            const std::vector<std::string> rows = window_text(screen);
+            const bool edge = BoardView(c.look).has_edge();
+            if (c.shown == Shown::compact) {
+                const std::size_t legend_row = edge ? 15 : 13;  // under the board, and its edge
+                const bool legend = rows.size() > legend_row && rows[legend_row].find(" wall") != std::string::npos &&
+                                    rows[legend_row].find(" start") != std::string::npos;
+                EXPECT_EQ(legend, c.legend);
+            }
+            EXPECT_EQ(status_at(screen), c.status);
+            // The cut board says so on the line under it, and that alone.
+            const std::string line =
+                "Maze cut: enlarge the window to " + std::string(!c.look.compact_in_small_windows ? "100 x 25"
+                                                                 : edge                           ? "52 x 15"
+                                                                                                  : "50 x 13");
+            const auto said = std::count_if(rows.begin(), rows.end(),
+                                            [&line](const std::string& row) { return row.starts_with("Maze cut:"); });
+            EXPECT_EQ(said, c.shown == Shown::cut ? 1 : 0);
+            if (c.shown == Shown::cut) {
+                const int under = std::min(c.window.rows - 1, !c.look.compact_in_small_windows ? 25 : edge ? 15 : 13);
+                EXPECT_EQ(rows[static_cast<std::size_t>(under)],
+                          line.substr(0, static_cast<std::size_t>(c.window.columns)));
+            }
+        }
+    }
+}
+
+// The note in windows too small for any board: its lines break between
+// phrases where the window has room for them (50 columns), else between
+// words, and never mid-word.
+TEST(Drawing, TheNoteBreaksBetweenPhrases) {
+    struct Case {
+        Look look;
+        WindowSize window;
+        std::vector<std::string> rows;
+    };
+    const Look classic{Palette::classic, true, true};
+    const Look mono{Palette::mono, true, true};
+    const std::vector<Case> cases{
+        {classic,
+         {50, 12},
+         {"The window is 50 x 12: too small for the maze.", "Please enlarge it to at least 50 x 13",
+          "(100 x 26 for the whole maze and its status)", "or press a key to go on."}},
+        {classic,
+         {40, 12},
+         {"The window is 40 x 12:", "too small for the maze.", "Please enlarge it to at least 50 x 13",
+          "(100 x 26 for the whole maze and its", "status) or press a key to go on."}},
+        // The sizes of a board with an edge.
+        {mono,
+         {51, 14},
+         {"The window is 51 x 14: too small for the maze.", "Please enlarge it to at least 52 x 15",
+          "(102 x 28 for the whole maze and its status)", "or press a key to go on."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.window.columns << "x" << c.window.rows);
         testing::FakeTty tty(c.window);
         TerminalConsole console(tty, c.look);
-        EXPECT_EQ(console.board_fits(c.window), !c.note);
         SeededRandom random([] { return 1765800000; });
         Game game(console, random);
         game.check_window();  // with no key to come, the note waits for nothing
-        EXPECT_EQ(tty.log().find("Please enlarge") != std::string::npos, c.note);
-        game.start_up();
-        EXPECT_EQ(shown_layout(tty.screen().snapshot(), c.look), c.shown);
+        const std::vector<std::string> rows = window_text(tty.screen().snapshot());
+        ASSERT_GE(rows.size(), c.rows.size());
+        for (std::size_t row = 0; row < c.rows.size(); ++row) {
+            EXPECT_EQ(rows[row], c.rows[row]) << "row " << row;
+        }
+    }
+}
+
+// The key that answers the note only lets the game go on. Were it passed to
+// the game, 'p' would quit before the moves after it, 'v' would ask for a
+// name, 'o' whether to continue, 'r' would show the rules, 't' the trail,
+// and a move key would move: each would send something a run whose note is
+// answered by a key the game ignores does not.
+TEST(Drawing, TheKeyThatAnswersTheNoteIsNoGameKey) {
+    struct Run {
+        std::string sent;
+        int row;
+        int column;
+        int moves;
+        bool operator==(const Run&) const = default;
+    };
+    const auto run = [](std::string_view answer) {
+        testing::FakeTty tty({40, 12});
+        tty.add_input(answer);
+        tty.add_input("da");  // right and back to the start
+        TerminalConsole console(tty, Look{Palette::classic, true, true});
+        SeededRandom random([] { return 1765800000; });
+        Game game(console, random);
+        EXPECT_EQ(game.run(), 0);
+        return Run{tty.log(), game.x, game.y, game.score.moves};
+    };
+    const Run ignored = run("x");
+    ASSERT_NE(ignored.sent.find("Please enlarge"), std::string::npos);
+    ASSERT_EQ(ignored.moves, 2);
+    const std::vector<std::pair<const char*, std::string_view>> keys{
+        {"p quits", "p"},
+        {"v saves", "v"},
+        {"o asks to continue", "o"},
+        {"r shows the rules", "r"},
+        {"t shows the trail", "t"},
+        {"d moves", "d"},
+        {"s moves", "s"},
+        {"an arrow moves", "\x1b[C"},
+    };
+    for (const auto& [name, key] : keys) {
+        SCOPED_TRACE(name);
+        const Run answered = run(key);
+        EXPECT_EQ(answered.moves, ignored.moves);
+        EXPECT_EQ(answered.row, ignored.row);
+        EXPECT_EQ(answered.column, ignored.column);
+        EXPECT_TRUE(answered.sent == ignored.sent) << "the key reached the game";
+    }
+}
+
+// A board larger than the window is cut at its edges, never wrapped: the
+// window shows the part of the drawing around the player (the player as
+// near its middle as the board's edges allow), as the board drawn whole
+// shows it there, then the line saying so.
+TEST(Drawing, ABoardTooLargeForTheWindowIsCutAroundThePlayer) {
+    struct Case {
+        const char* name;
+        Look look;
+        WindowSize window;
+        int player_row;
+        int player_column;
+        int top;  // the drawing's first row and column shown
+        int left;
+    };
+    const Look compact{Palette::classic, true, true};
+    const Look by_shape{Palette::mono, true, true};
+    const Look whole_only{Palette::classic, true, false};
+    const Look whole_with_edge{Palette::mono, false, false};
+    const std::vector<Case> cases{
+        {"compact, the player near the bottom right", compact, {40, 12}, 20, 40, 2, 10},
+        {"compact, the player at the top left", compact, {40, 12}, 0, 1, 0, 0},
+        // The edge round the mono board is cut with it: the first board row
+        // is the drawing's second.
+        {"compact by shape, wide enough but short", by_shape, {60, 8}, 12, 25, 4, 0},
+        {"compact by shape, the player at the top left", by_shape, {30, 6}, 0, 1, 0, 0},
+        {"compact, narrow and tall", compact, {30, 20}, 24, 48, 0, 20},
+        {"whole, the player in the middle", whole_only, {60, 20}, 12, 25, 3, 20},
+        {"whole, the player at the far right", whole_only, {45, 20}, 24, 48, 6, 54},
+        {"whole with its edge, the player at the far right", whole_with_edge, {45, 20}, 24, 48, 8, 57},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board board = testing::pillars();
+        board[static_cast<std::size_t>(c.player_row)][static_cast<std::size_t>(c.player_column)] = PLAYER;
+        std::vector<std::string_view> rows;
+        for (const auto& row : board) {
+            rows.emplace_back(row.data(), row.size());
+        }
+        const BoardView view(c.look);
+        const Placement placement = view.placement(c.window);
+        ASSERT_TRUE(placement.cut);
+        const WindowSize extent = view.board_extent(placement.layout);
+        Screen whole({extent.columns, extent.rows + 1});
+        view.draw(whole, rows, Placement{placement.layout, false, StatusPlace::none});
+        Screen cut(c.window);
+        view.draw(cut, rows, std::vector<std::string>{"Moves 0", "Time 0:00"});
+        EXPECT_EQ(cut.scrolls(), 0);
+        const int shown_rows = std::min(extent.rows, c.window.rows - 1);
+        const int shown_columns = std::min(extent.columns, c.window.columns);
+        for (int row = 0; row < shown_rows; ++row) {
+            for (int column = 0; column < shown_columns; ++column) {
+                ASSERT_EQ(cut.at(row, column), whole.at(c.top + row, c.left + column))
+                    << "row " << row << " column " << column;
+            }
+        }
+        std::string line;
+        for (int column = 0; column < c.window.columns; ++column) {
+            append_utf8(line, cut.at(shown_rows, column).ch);
+        }
+        const bool edge = view.has_edge();
+        const std::string said = "Maze cut: enlarge the window to " +
+                                 std::string(c.look.compact_in_small_windows ? (edge ? "52 x 15" : "50 x 13")
+                                                                             : (edge ? "102 x 27" : "100 x 25"));
+        EXPECT_EQ(line.substr(0, said.size()), said.substr(0, line.size()));
     }
 }
 
@@ -520,9 +859,10 @@ TEST(Drawing, EachLookSetsUpTheWindow) {
         EXPECT_EQ(stray(set_up.snapshot(), c, 0, 0), "") << "the window as set up";
 
         const testing::TermSnapshot played = tty.screen().snapshot();
-        EXPECT_EQ(stray(played, c, MAZE_SIZE2, 2 * MAZE_SIZE), "") << "around the board";
+        const WindowSize room = BoardView(c.look).board_extent(Layout::whole);  // mono's with its edge
+        EXPECT_EQ(stray(played, c, room.rows, room.columns), "") << "around the board";
         std::string status;
-        for (int column = 2 * MAZE_SIZE + 2; column < window.columns; ++column) {
+        for (int column = room.columns + 2; column < window.columns; ++column) {
             testing::append_cell_text(status, played.at(0, column).ch);
         }
         EXPECT_EQ(status.substr(0, 8), "Moves 0 ") << "the status beside the board";

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "play/game.hpp"
@@ -236,11 +238,19 @@ TEST(StartUp, RulesPauseWindowGenerationAndFirstDrawing) {
     EXPECT_EQ(game.y, 0);
 }
 
-std::string size_note(int columns, int rows) {
-    return "<clear>Please enlarge the window to 100 x 27 (it is " + std::to_string(columns) + " x " +
-           std::to_string(rows) + ") or press a key to go on.";
+// The note as the game writes it, line by line, after a clear.
+std::string size_note(std::initializer_list<std::string_view> lines) {
+    std::string note = "<clear>";
+    for (const std::string_view line : lines) {
+        note += std::string(line) + "\n";
+    }
+    note.pop_back();  // the cursor waits after the last line
+    return note;
 }
 
+// This console has the whole board only: 100 x 25 holds it, the status
+// beside it takes 117 x 25 and under it 100 x 26. The note's lines break
+// between its phrases.
 TEST(StartUp, SmallWindowNoteWaitsForRoomOrOneKey) {
     struct Case {
         const char* name;
@@ -250,20 +260,29 @@ TEST(StartUp, SmallWindowNoteWaitsForRoomOrOneKey) {
         std::string before_rules;  // the log up to the rules
         bool save_asked;           // the key after the note reached the game
     };
+    // In 85 columns or more its first three phrases take one line.
+    const auto note_wide = [](std::string_view size) {
+        return size_note(
+            {"The window is " + std::string(size) + ": too small for the maze. Please enlarge it to at least 100 x 25",
+             "(100 x 26 for the whole maze and its status) or press a key to go on."});
+    };
+    const auto note_80 =
+        size_note({"The window is 80 x 24: too small for the maze.", "Please enlarge it to at least 100 x 25",
+                   "(100 x 26 for the whole maze and its status) or press a key to go on."});
     const std::vector<Case> cases{
         {"not a terminal", std::nullopt, {}, "v", "", true},
-        {"just large enough: the status under the board", WindowSize{100, 27}, {}, "v", "", true},
-        {"just large enough: the status beside the board", WindowSize{117, 26}, {}, "v", "", true},
-        {"one column short", WindowSize{99, 27}, {}, "pv", size_note(99, 27), true},
-        {"one row short", WindowSize{100, 26}, {}, "pv", size_note(100, 26), true},
-        {"one column short of the status beside", WindowSize{116, 26}, {}, "pv", size_note(116, 26), true},
+        {"just large enough: the board alone", WindowSize{100, 25}, {}, "v", "", true},
+        {"just large enough: the status under the board", WindowSize{100, 26}, {}, "v", "", true},
+        {"just large enough: the status beside the board", WindowSize{117, 25}, {}, "v", "", true},
+        {"one column short", WindowSize{99, 27}, {}, "pv", note_wide("99 x 27"), true},
+        {"one row short", WindowSize{100, 24}, {}, "pv", note_wide("100 x 24"), true},
         {"enlarged in two steps",
          WindowSize{80, 24},
-         {{90, 25}, {120, 40}},
+         {{90, 24}, {120, 40}},
          "v",
-         size_note(80, 24) + "<resize 90x25>" + size_note(90, 25) + "<resize 120x40>",
+         note_80 + "<resize 90x24>" + note_wide("90 x 24") + "<resize 120x40>",
          true},
-        {"end of input goes on", WindowSize{80, 24}, {}, "", size_note(80, 24), false},
+        {"end of input goes on", WindowSize{80, 24}, {}, "", note_80, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -162,10 +162,20 @@ TEST(Options, TheHelpNamesTheOptionsTheKeysTheRecordAndWhereToReadMore) {
               "NO_COLOR", "TERM=dumb", "--describe", "arrows", "Record.txt", "maze/results"}) {
             EXPECT_NE(help.find(part), std::string::npos) << part;
         }
-        // The sizes it names are those the game asks for.
-        for (const Layout layout : {Layout::whole, Layout::compact}) {
-            for (const StatusPlace place : {StatusPlace::under, StatusPlace::right}) {
-                const WindowSize least = least_window(layout, place);
+        // The sizes it names are those the game takes: each layout with its
+        // status under it and beside it, and alone; in colour and with the
+        // mono board's edge.
+        for (const Palette palette : {Palette::classic, Palette::mono}) {
+            const BoardView view(Look{palette, true, true});
+            for (const Placement placement : {
+                     Placement{Layout::whole, false, StatusPlace::under},
+                     Placement{Layout::whole, false, StatusPlace::right},
+                     Placement{Layout::whole, false, StatusPlace::none},
+                     Placement{Layout::compact, true, StatusPlace::under},
+                     Placement{Layout::compact, true, StatusPlace::right},
+                     Placement{Layout::compact, false, StatusPlace::none},
+                 }) {
+                const WindowSize least = view.least_window(placement);
                 const std::string size = std::to_string(least.columns) + " x " + std::to_string(least.rows);
                 EXPECT_NE(help.find(size), std::string::npos) << size;
             }

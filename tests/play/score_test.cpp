@@ -356,21 +356,24 @@ TEST(Score, TheTrailIsDrawnButNeverStored) {
         }
         return text;
     };
+    // The colour a board cell is painted on.
+    const auto cell_bg = [&tty](int column) { return tty.screen().snapshot().at(0, 2 * column + 1).bg; };
     tty.add_input("ddd");
-    tty.add_to_input([&] { EXPECT_EQ(cell(1), "\u2588\u2588") << "no trail at the start"; });
+    tty.add_to_input([&] { EXPECT_EQ(cell_bg(1), testing::term_color(Shade::green)) << "no trail at the start"; });
     tty.add_input("t");
     tty.add_to_input([&] {
-        EXPECT_EQ(cell(1), "\u2591\u2591") << "a cell walked";
-        EXPECT_EQ(cell(2), "\u2591\u2591");
+        EXPECT_EQ(cell_bg(1), testing::term_color(Shade::bright_yellow)) << "a cell walked";
+        EXPECT_EQ(cell_bg(2), testing::term_color(Shade::bright_yellow));
         EXPECT_EQ(cell(3), "0 ");
         EXPECT_EQ(cell(4), "\u2588\u2588") << "a cell not walked yet";
+        EXPECT_EQ(cell_bg(4), testing::term_color(Shade::green));
     });
     tty.add_input("vbob\n");
     tty.add_typed_later();  // each password once its prompt shows
     tty.add_input("pw\n");
     tty.add_typed_later();
     tty.add_input("pw\nt");
-    tty.add_to_input([&] { EXPECT_EQ(cell(1), "\u2588\u2588") << "the trail hidden again"; });
+    tty.add_to_input([&] { EXPECT_EQ(cell_bg(1), testing::term_color(Shade::green)) << "the trail hidden again"; });
     tty.add_input("p");
     game.play();
     for (const auto& row : game.maze.arr) {
@@ -381,35 +384,67 @@ TEST(Score, TheTrailIsDrawnButNeverStored) {
     EXPECT_NE(game.recorder.what.find("S++0+"), std::string::npos);
 }
 
-// The trail in every look: told from a path by its shape in the whole board
-// (a light shade, or dots in ASCII) and in the compact board by shape (a
-// dot), and by a dimmer colour in the compact board in colour.
+// The trail in every look, the same kind of mark in both layouts: in
+// colour a cell in the trail's colour (bright yellow in classic, green in
+// safe), whole or as a half cell; in mono dots, two to a whole board's cell
+// and one in a compact text cell with no wall, inside the board's edge.
 TEST(Score, TheTrailInEachLook) {
     const std::array<std::string_view, 3> rows{"S..+*", "0+.+*", "**.+*"};
     struct Case {
         const char* name;
         Look look;
         WindowSize window;
+        int row;                // the board's first row
         std::string first_row;  // its first text cells
         std::string fg;         // as color_code gives each: '.' the terminal's own
+        std::string bg;
     };
+    const std::string block = "\u2588\u2588";
     const std::vector<Case> cases{
-        {"whole", {Palette::classic, true, true}, {120, 40}, "S \u2591\u2591\u2591\u2591\u2588\u2588", "00222222"},
-        {"whole in ASCII", {Palette::classic, false, true}, {120, 40}, "S ....  ", "00222222"},
-        {"whole in mono", {Palette::mono, true, true}, {120, 40}, "S \u2591\u2591\u2591\u2591  ", "........"},
-        {"compact by shape in mono", {Palette::mono, true, true}, {80, 24}, "0\u00B7\u00B7 ", "...."},
-        {"compact by shape in ASCII", {Palette::mono, false, true}, {80, 24}, "0.. ", "...."},
-        // Upper halves: the start over the player, then trail over path in
-        // the trail's yellow, then trail over trail.
-        {"compact in classic colour", {Palette::classic, true, true}, {80, 24}, "\u2580\u2580\u2580", "f33"},
-        {"compact in safe colour", {Palette::safe, true, true}, {80, 24}, "\u2580\u2580\u2580", "e33"},
+        {"whole", {Palette::classic, true, true}, {120, 40}, 0, "S " + block + block + block, "22bbbb22", "00bbbb22"},
+        {"whole in safe",
+         {Palette::safe, true, true},
+         {120, 40},
+         0,
+         "S " + block + block + block,
+         "002222bb",
+         "ee2222bb"},
+        {"whole in ASCII", {Palette::classic, false, true}, {120, 40}, 0, "S       ", "22bbbb22", "00bbbb22"},
+        {"whole in mono",
+         {Palette::mono, true, true},
+         {120, 40},
+         1,
+         "\u2502S \u00B7\u00B7\u00B7\u00B7  ",
+         ".........",
+         "........."},
+        {"whole in mono ASCII", {Palette::mono, false, true}, {120, 40}, 1, "|S ....  ", ".........", "........."},
+        {"compact by shape in mono",
+         {Palette::mono, true, true},
+         {80, 24},
+         1,
+         "\u25020\u00B7\u00B7 ",
+         ".....",
+         "....."},
+        {"compact by shape in ASCII", {Palette::mono, false, true}, {80, 24}, 1, "|0.. ", ".....", "....."},
+        // Upper halves: the start over the player, then trail over path,
+        // then trail over trail.
+        {"compact in classic colour", {Palette::classic, true, true}, {80, 24}, 0, "\u2580\u2580\u2580", "fbb", "02b"},
+        {"compact in safe colour", {Palette::safe, true, true}, {80, 24}, 0, "\u2580\u2580\u2580", "e22", "0b2"},
+        {"compact in ASCII colour: the player's letter, then cells walked",
+         {Palette::classic, false, true},
+         {80, 24},
+         0,
+         "0  ",
+         "2bb",
+         "0bb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const testing::ShownRow shown =
-            testing::shown_row(testing::board_as_shown(c.look, c.window, rows), 0, static_cast<int>(c.fg.size()));
+            testing::shown_row(testing::board_as_shown(c.look, c.window, rows), c.row, static_cast<int>(c.fg.size()));
         EXPECT_EQ(shown.text, c.first_row);
         EXPECT_EQ(shown.fg, c.fg);
+        EXPECT_EQ(shown.bg, c.bg);
     }
 }
 

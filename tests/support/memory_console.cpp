@@ -84,6 +84,10 @@ bool MemoryConsole::board_fits(WindowSize size) const {
     return BoardView().fits(size);
 }
 
+BoardView MemoryConsole::board_view() const {
+    return BoardView();
+}
+
 void MemoryConsole::end_line() {
     log_ += '\n';
 }

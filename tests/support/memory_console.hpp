@@ -56,8 +56,9 @@ public:
         }
         status_ = std::move(fields);
     }
-    // Room for the whole board and the prompts under it.
+    // Room for the whole board (this console has no compact one).
     bool board_fits(WindowSize size) const override;
+    BoardView board_view() const override;
     std::optional<int> read_key() override;
     // False while a wait added to the input has more than timeout left:
     // timeout passes. Otherwise the wait passes and a key (or the end) is

@@ -583,7 +583,7 @@ inline constexpr std::array<std::string_view, 12> game_text{
     "Generating the maze, please wait for about 1 second...",
     "#####################",
     "#      Good!        #",
-    "Please enlarge the window to 100 x 26",
+    "Please enlarge it to at least 50 x 13",
 };
 
 template <typename T, std::size_t n>
@@ -773,7 +773,7 @@ inline Board moved_player(Choices& c, Board cells) {
 }
 
 // Windows: tiny ones, where every edge is near; middling ones; the whole
-// board's (100 x 26) and larger; the compact board's (50 x 14) up to just
+// board's with its status (100 x 26) and larger; the compact board's with its legend (50 x 14) up to just
 // too small for the whole board. None narrower than three columns: libvterm,
 // unlike xterm, keeps the cursor waiting to wrap through a carriage return
 // that leaves it where it was, which it does there (after a wide character

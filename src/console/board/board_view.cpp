@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 #include "maze/board.hpp"
@@ -19,14 +20,16 @@ constexpr char32_t full_block = U'\u2588';  // a colour sample in the legend
 // vision and under protanopia, deuteranopia and tritanopia alike. The start
 // and the finish each contrast 3:1 with the wall or the path and differ
 // from the other in hue; the three markers differ from each other in hue
-// and lightness (the figures are in the README).
+// and lightness. The trail, the cells walked, is a light colour: 3:1 from
+// the black player and from the wall, 1.5:1 from the path, with each of the
+// four visions (the figures are in the README).
 struct BoardShades {
     Shade wall;
     Shade path;
     Shade start;
     Shade finish;
     Shade player;
-    Shade trail;  // a path walked: a dimmer path colour
+    Shade trail;
     Shade start_letter;
     Shade finish_letter;
 };
@@ -36,7 +39,7 @@ constexpr BoardShades classic_shades{.wall = Shade::red,
                                      .start = Shade::bright_white,
                                      .finish = Shade::blue,
                                      .player = Shade::black,
-                                     .trail = Shade::yellow,
+                                     .trail = Shade::bright_yellow,
                                      .start_letter = Shade::black,
                                      .finish_letter = Shade::bright_white};
 constexpr BoardShades safe_shades{.wall = Shade::blue,
@@ -44,7 +47,7 @@ constexpr BoardShades safe_shades{.wall = Shade::blue,
                                   .start = Shade::bright_cyan,
                                   .finish = Shade::red,
                                   .player = Shade::black,
-                                  .trail = Shade::yellow,
+                                  .trail = Shade::green,
                                   .start_letter = Shade::black,
                                   .finish_letter = Shade::bright_white};
 
@@ -52,36 +55,48 @@ const BoardShades& shades_of(Palette palette) {
     return palette == Palette::safe ? safe_shades : classic_shades;
 }
 
-}  // namespace
+// The lines of the edge round a board.
+struct EdgeShapes {
+    char32_t top_left;
+    char32_t top_right;
+    char32_t bottom_left;
+    char32_t bottom_right;
+    char32_t across;
+    char32_t down;
+};
+constexpr EdgeShapes box_edge{U'\u250C', U'\u2510', U'\u2514', U'\u2518', U'\u2500', U'\u2502'};
+constexpr EdgeShapes ascii_edge{U'+', U'+', U'+', U'+', U'-', U'|'};
 
-WindowSize least_window(Layout layout, StatusPlace place) {
-    WindowSize board = layout == Layout::whole ? WindowSize{2 * MAZE_SIZE, MAZE_SIZE2 + 1}
-                                               : WindowSize{MAZE_SIZE, (MAZE_SIZE2 + 1) / 2 + 1};
-    if (place == StatusPlace::right) {
-        board.columns += status_columns;
-    } else {
-        board.rows += 1;
+// Whether any cell of the rows was walked: the trail shows.
+bool shows_trail(std::span<const std::string_view> rows) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [](std::string_view row) { return row.find(TRAIL) != std::string_view::npos; });
+}
+
+// The marker a text cell of the compact board shows, if any: the player's
+// before the start's, the start's before the finish's.
+std::optional<char> marker_of(char upper, char lower) {
+    for (const char marker : {PLAYER, START, FINISH}) {
+        if (upper == marker || lower == marker) {
+            return marker;
+        }
     }
-    return board;
+    return std::nullopt;
 }
 
-WindowSize least_window(Layout layout) {
-    return least_window(layout, StatusPlace::under);
-}
-
-namespace {
-
-// Whether a window holds a layout with its status in either place.
-bool holds_layout(WindowSize window, Layout layout) {
-    return holds(window, least_window(layout, StatusPlace::right)) ||
-           holds(window, least_window(layout, StatusPlace::under));
+// The text of a marker's cell in the whole board: its letter and a blank.
+std::string_view marker_text(char code) {
+    switch (code) {
+        case START:
+            return "S ";
+        case FINISH:
+            return "F ";
+        default:
+            return "0 ";
+    }
 }
 
 }  // namespace
-
-StatusPlace BoardView::status_place(WindowSize window, Layout layout) {
-    return holds(window, least_window(layout, StatusPlace::right)) ? StatusPlace::right : StatusPlace::under;
-}
 
 std::optional<RoleCell> role_cell(char code) {
     switch (code) {
@@ -103,30 +118,49 @@ bool BoardView::has_compact() const {
     return look_.compact_in_small_windows;
 }
 
-bool BoardView::compact_by_shape() const {
-    return !look_.utf8 || look_.palette == Palette::mono;
+bool BoardView::has_edge() const {
+    return look_.palette == Palette::mono;
 }
 
-Layout BoardView::layout_for(WindowSize window) const {
-    if (has_compact() && !holds_layout(window, Layout::whole) && holds_layout(window, Layout::compact)) {
-        return Layout::compact;
+WindowSize BoardView::board_extent(Layout layout, WindowSize board) const {
+    WindowSize extent = layout == Layout::whole ? WindowSize{2 * board.columns, board.rows}
+                                                : WindowSize{board.columns, (board.rows + 1) / 2};
+    if (has_edge()) {
+        extent.columns += 2;
+        extent.rows += 2;
     }
-    return Layout::whole;
+    return extent;
 }
 
-bool BoardView::fits(WindowSize window) const {
-    return holds_layout(window, layout_for(window));
-}
-
-std::string_view BoardView::trail_block() const {
-    return look_.utf8 ? "\u2591\u2591" : "..";  // a light shade: dimmer than a path, and a shape in mono
-}
-
-std::string_view BoardView::block(Color role) const {
-    if (role == Color::green && (look_.palette == Palette::mono || !look_.utf8)) {
-        return "  ";  // paths blank, walls solid: told apart by shape
+WindowSize BoardView::least_window(Placement placement, WindowSize board) const {
+    WindowSize least = board_extent(placement.layout, board);
+    if (placement.legend) {
+        least.rows += 1;
     }
-    return look_.utf8 ? "\u2588\u2588" : "##";
+    if (placement.status == StatusPlace::right) {
+        least.columns += status_columns;
+    } else if (placement.status == StatusPlace::under) {
+        least.rows += 1;
+    }
+    return least;
+}
+
+Placement BoardView::placement(WindowSize window, WindowSize board) const {
+    for (const Placement& placement : placements) {
+        if ((placement.layout == Layout::whole || has_compact()) && holds(window, least_window(placement, board))) {
+            return placement;
+        }
+    }
+    return {has_compact() ? Layout::compact : Layout::whole, false, StatusPlace::none, true};
+}
+
+WindowSize BoardView::least_fitting() const {
+    return least_window({has_compact() ? Layout::compact : Layout::whole, false, StatusPlace::none});
+}
+
+std::string BoardView::cut_line() const {
+    const WindowSize least = least_fitting();
+    return "Maze cut: enlarge the window to " + std::to_string(least.columns) + " x " + std::to_string(least.rows);
 }
 
 Shade BoardView::compact_shade(char code) const {
@@ -149,9 +183,12 @@ Shade BoardView::compact_shade(char code) const {
     }
 }
 
-Ink BoardView::cell_ink(char code) const {
+Ink BoardView::marker_ink(char code, Layout layout) const {
     if (look_.palette == Palette::mono) {
         return Ink::plain;
+    }
+    if (look_.palette == Palette::classic && layout == Layout::whole) {
+        return look_.ink_for(Color::green);
     }
     const BoardShades& shades = shades_of(look_.palette);
     switch (code) {
@@ -159,51 +196,85 @@ Ink BoardView::cell_ink(char code) const {
             return ink(shades.start_letter, shades.start);
         case FINISH:
             return ink(shades.finish_letter, shades.finish);
-        case WALL:
-            return look_.ink_for(Color::red);
         default:
-            return look_.ink_for(Color::green);
+            return ink(shades.path, shades.player);
     }
 }
 
+std::optional<WholeCell> BoardView::whole_cell(char code) const {
+    const std::optional<RoleCell> cell = role_cell(code);
+    if (!cell) {
+        return std::nullopt;
+    }
+    if (cell->marker != '\0') {
+        return WholeCell{marker_text(code), marker_ink(code, Layout::whole)};
+    }
+    if (look_.palette == Palette::mono) {
+        if (code == WALL) {
+            return WholeCell{look_.utf8 ? "\u2588\u2588" : "##", Ink::plain};
+        }
+        return WholeCell{code == TRAIL ? (look_.utf8 ? "\u00B7\u00B7" : "..") : "  ", Ink::plain};
+    }
+    const Shade shade = compact_shade(code);
+    return WholeCell{look_.utf8 ? "\u2588\u2588" : "  ", ink(shade, shade)};
+}
+
+namespace {
+
+// The size in cells of a board given as rows.
+WindowSize size_of(std::span<const std::string_view> rows) {
+    std::size_t columns = 0;
+    for (const std::string_view row : rows) {
+        columns = std::max(columns, row.size());
+    }
+    return {static_cast<int>(columns), static_cast<int>(rows.size())};
+}
+
+}  // namespace
+
 void BoardView::draw(Screen& screen, std::span<const std::string_view> rows,
                      std::span<const std::string> status) const {
-    draw(screen, rows, layout_for(screen.size()), status);
+    Placement chosen = placement(screen.size());
+    if (chosen.cut && holds(screen.size(), least_window({chosen.layout}, size_of(rows)))) {
+        chosen.cut = false;  // a board smaller than the game's that the window holds
+    }
+    draw(screen, rows, chosen, status);
 }
 
 void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Layout layout,
                      std::span<const std::string> status) const {
-    if (layout == Layout::compact) {
-        draw_compact(screen, rows);
-    } else {
-        draw_whole(screen, rows);
-    }
-    const int board_columns = layout == Layout::whole ? 2 * MAZE_SIZE : MAZE_SIZE;
-    if (status.empty()) {
-        if (layout == Layout::compact) {
-            end_last_line(screen);  // the legend's
-        }
+    const WindowSize board = size_of(rows);
+    const Placement beside{layout, layout == Layout::compact, StatusPlace::right};
+    const bool fits_beside = holds(screen.size(), least_window(beside, board));
+    draw(screen, rows, Placement{layout, beside.legend, fits_beside ? StatusPlace::right : StatusPlace::under}, status);
+}
+
+void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Placement placement,
+                     std::span<const std::string> status) const {
+    if (placement.cut) {
+        draw_cut(screen, rows, placement.layout);
         return;
     }
-    const StatusPlace place = status_place(screen.size(), layout);
-    if (place == StatusPlace::under && layout == Layout::compact) {
-        screen.new_line();  // the legend's; a row is left under it for the status
+    draw_rows(screen, rows, placement.layout);
+    if (placement.legend) {
+        screen.new_line();
+        write_legend(screen, shows_trail(rows));
     }
-    // The colours in force after the board stay those its last cell left.
-    const Ink board_pen = screen.pen();
-    write_status(screen, status, place, board_columns);
-    screen.set_pen(board_pen);
-    if (place == StatusPlace::under || layout == Layout::compact) {
-        if (holds(screen.size(), least_window(layout, place))) {
-            end_last_line(screen);
-        } else {
-            screen.new_line();  // cut in a window too small for it: the lines simply follow
+    if (!status.empty() && placement.status != StatusPlace::none) {
+        if (placement.status == StatusPlace::under) {
+            screen.new_line();
         }
+        // The colours in force after the board stay those its last cell
+        // (or the legend) left.
+        const Ink board_pen = screen.pen();
+        write_status(screen, status, placement.status, board_extent(placement.layout, size_of(rows)));
+        screen.set_pen(board_pen);
     }
+    end_last_line(screen);
 }
 
 void BoardView::write_status(Screen& screen, std::span<const std::string> status, StatusPlace place,
-                             int board_columns) const {
+                             WindowSize extent) const {
     screen.set_pen(look_.ink_for(Color::green));
     if (place == StatusPlace::under) {
         // The fields on one line.
@@ -213,7 +284,7 @@ void BoardView::write_status(Screen& screen, std::span<const std::string> status
         }
         // Cut to the board's width, and blanks to it, so that the row under
         // the board is the status's alone.
-        line.resize(static_cast<std::size_t>(board_columns), ' ');
+        line.resize(static_cast<std::size_t>(extent.columns), ' ');
         screen.write(line);
         return;
     }
@@ -221,7 +292,7 @@ void BoardView::write_status(Screen& screen, std::span<const std::string> status
     // board left it.
     const Cursor after = screen.cursor();
     for (std::size_t row = 0; row < status.size() && static_cast<int>(row) < screen.size().rows; ++row) {
-        screen.move_to(static_cast<int>(row), board_columns + 2);
+        screen.move_to(static_cast<int>(row), extent.columns + 2);
         screen.write(std::string_view(status[row]).substr(0, status_columns - 2));
     }
     screen.move_to(after.row, after.column);
@@ -230,7 +301,7 @@ void BoardView::write_status(Screen& screen, std::span<const std::string> status
 void BoardView::end_last_line(Screen& screen) {
     if (screen.cursor().row + 1 < screen.size().rows) {
         screen.new_line();
-    } else {
+    } else if (screen.size().columns > 0) {
         // No row is left under it: a line end would scroll the board's top
         // row off. Filling the row instead leaves the cursor waiting at its
         // end, so what follows still starts a row of its own.
@@ -240,96 +311,276 @@ void BoardView::end_last_line(Screen& screen) {
     }
 }
 
+void BoardView::write_edge_row(Screen& screen, bool top, int columns) const {
+    const EdgeShapes& edge = look_.utf8 ? box_edge : ascii_edge;
+    screen.set_pen(look_.ink_for(Color::red));
+    screen.write(top ? edge.top_left : edge.bottom_left);
+    for (int column = 0; column < columns; ++column) {
+        screen.write(edge.across);
+    }
+    screen.write(top ? edge.top_right : edge.bottom_right);
+    screen.set_pen(look_.ink_for(Color::green));
+}
+
+void BoardView::draw_rows(Screen& screen, std::span<const std::string_view> rows, Layout layout) const {
+    if (layout == Layout::compact) {
+        draw_compact(screen, rows);
+    } else {
+        draw_whole(screen, rows);
+    }
+}
+
 void BoardView::draw_whole(Screen& screen, std::span<const std::string_view> rows) const {
+    const int columns = rows.empty() ? 0 : 2 * static_cast<int>(rows.front().size());
+    const bool edge = has_edge();
+    const EdgeShapes& edge_shapes = look_.utf8 ? box_edge : ascii_edge;
+    bool first = true;
+    // Each line after the first starts a row of its own.
+    const auto next_line = [&] {
+        if (!first) {
+            screen.new_line();
+        }
+        first = false;
+    };
+    if (edge) {
+        next_line();
+        write_edge_row(screen, true, columns);
+    }
     for (const std::string_view row : rows) {
+        next_line();
+        if (edge) {
+            screen.write(edge_shapes.down);
+        }
         for (const char code : row) {
-            const std::optional<RoleCell> cell = role_cell(code);
+            const std::optional<WholeCell> cell = whole_cell(code);
             if (!cell) {
                 continue;
             }
-            screen.set_pen(cell_ink(code));
-            if (code == TRAIL) {
-                screen.write(trail_block());
-            } else if (cell->marker != '\0') {
-                const std::array<char, 2> marker{cell->marker, ' '};
-                screen.write(std::string_view(marker.data(), marker.size()));
-                // Line ends and the text after the board stay in the role's
-                // colours, never a marker's.
-                screen.set_pen(look_.ink_for(cell->role));
-            } else {
-                screen.write(block(cell->role));
-            }
+            screen.set_pen(cell->ink);
+            screen.write(cell->text);
+            // Line ends and the text after the board are in the cell's
+            // role's ink on black, never a block's colour on itself or a
+            // marker's.
+            screen.set_pen(look_.ink_for(role_cell(code)->role));
         }
-        screen.new_line();
+        if (edge) {
+            screen.write(edge_shapes.down);
+        }
+    }
+    if (edge) {
+        next_line();
+        write_edge_row(screen, false, columns);
     }
 }
 
 void BoardView::draw_compact(Screen& screen, std::span<const std::string_view> rows) const {
-    const bool by_shape = compact_by_shape();
+    const int columns = rows.empty() ? 0 : static_cast<int>(rows.front().size());
+    const bool edge = has_edge();
+    const EdgeShapes& edge_shapes = look_.utf8 ? box_edge : ascii_edge;
+    bool first = true;
+    // Each line after the first starts a row of its own.
+    const auto next_line = [&] {
+        if (!first) {
+            screen.new_line();
+        }
+        first = false;
+    };
+    if (edge) {
+        next_line();
+        write_edge_row(screen, true, columns);
+    }
     for (std::size_t row = 0; row < rows.size(); row += 2) {
+        next_line();
+        if (edge) {
+            screen.write(edge_shapes.down);
+        }
         for (std::size_t column = 0; column < rows[row].size(); ++column) {
             const char upper = rows[row][column];
             const char lower = row + 1 < rows.size() ? rows[row + 1][column] : '\0';
-            if (by_shape) {
+            if (look_.palette == Palette::mono) {
                 write_shape(screen, upper, lower);
+            } else if (look_.utf8) {
+                write_halves(screen, upper, lower);
+            } else {
+                write_ascii_colours(screen, upper, lower);
+            }
+        }
+        if (edge) {
+            screen.write(edge_shapes.down);
+        }
+        screen.set_pen(look_.ink_for(Color::green));
+    }
+    if (edge) {
+        next_line();
+        write_edge_row(screen, false, columns);
+    }
+}
+
+namespace {
+
+// Where a part of length shown starts in one of length whole so that at is
+// in it, as near its middle as the ends allow.
+int centred(int at, int shown, int whole) {
+    return std::clamp(at - shown / 2, 0, std::max(0, whole - shown));
+}
+
+// The board cell the player stands on: the player's marker, else the start
+// (the player stands there hidden), else the top left.
+std::pair<int, int> player_cell(std::span<const std::string_view> rows) {
+    for (const char marker : {PLAYER, START}) {
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            if (const std::size_t column = rows[row].find(marker); column != std::string_view::npos) {
+                return {static_cast<int>(row), static_cast<int>(column)};
+            }
+        }
+    }
+    return {0, 0};
+}
+
+}  // namespace
+
+void BoardView::draw_cut(Screen& screen, std::span<const std::string_view> rows, Layout layout) const {
+    const WindowSize window = screen.size();
+    if (window.rows < 1 || window.columns < 1) {
+        return;
+    }
+    // The whole of the board, edge and all, drawn aside on the window's
+    // blank.
+    const WindowSize extent = board_extent(layout, size_of(rows));
+    Screen aside({std::max(extent.columns, 1), extent.rows + 1}, screen.pen());
+    aside.set_pen(screen.pen());
+    draw_rows(aside, rows, layout);
+
+    // The part of it the window holds over the cut line, around the player.
+    const int shown_rows = std::min(extent.rows, window.rows - 1);
+    const int shown_columns = std::min(extent.columns, window.columns);
+    const auto [player_row, player_column] = player_cell(rows);
+    const bool whole = layout == Layout::whole;
+    const int edge = has_edge() ? 1 : 0;  // the board's cells start inside it
+    const int top = centred(edge + (whole ? player_row : player_row / 2), shown_rows, extent.rows);
+    int left = centred(edge + (whole ? 2 * player_column : player_column), shown_columns, extent.columns);
+    if (whole && left > 0 && (left - edge) % 2 != 0) {
+        left -= 1;  // a whole cell's two columns stay together
+    }
+    for (int row = 0; row < shown_rows; ++row) {
+        screen.move_to(row, 0);
+        for (int column = 0; column < shown_columns; ++column) {
+            const Cell& cell = aside.at(top + row, left + column);
+            if (cell.width == 0) {
+                if (column == 0) {
+                    screen.write(U' ');  // the right half of a wide character the edge cut
+                }
                 continue;
             }
-            screen.set_pen(ink(compact_shade(upper), lower != '\0' ? compact_shade(lower) : Shade::black));
-            screen.write(upper_half);
+            screen.set_pen(cell.ink);
+            // A wide character the edge cuts in two shows as a blank.
+            screen.write(cell.width == 2 && column + 1 == shown_columns ? U' ' : cell.ch);
         }
-        screen.new_line();
     }
-    write_legend(screen);
+    screen.move_to(shown_rows, 0);
+    screen.set_pen(look_.ink_for(Color::green));
+    screen.write(std::string_view(cut_line()).substr(0, static_cast<std::size_t>(window.columns)));
+    end_last_line(screen);
+}
+
+void BoardView::write_halves(Screen& screen, char upper, char lower) const {
+    screen.set_pen(ink(compact_shade(upper), lower != '\0' ? compact_shade(lower) : Shade::black));
+    screen.write(upper_half);
+}
+
+void BoardView::write_ascii_colours(Screen& screen, char upper, char lower) const {
+    if (const std::optional<char> marker = marker_of(upper, lower)) {
+        screen.set_pen(marker_ink(*marker, Layout::compact));
+        screen.write(static_cast<char32_t>(*marker));
+        return;
+    }
+    if (lower == '\0') {
+        lower = upper;  // under the last board row: the text cell is the upper one's alone
+    }
+    const bool upper_wall = upper == WALL;
+    const bool lower_wall = lower == WALL;
+    const Shade wall = compact_shade(WALL);
+    // The cells that are no walls show the path, or the trail where either
+    // was walked.
+    const Shade open = compact_shade(upper == TRAIL || lower == TRAIL ? TRAIL : OPEN);
+    if (upper_wall == lower_wall) {
+        const Shade shade = upper_wall ? wall : open;
+        screen.set_pen(ink(shade, shade));
+        screen.write(U' ');
+        return;
+    }
+    screen.set_pen(ink(wall, open));
+    screen.write(upper_wall ? ascii_shapes.upper : ascii_shapes.lower);
 }
 
 void BoardView::write_shape(Screen& screen, char upper, char lower) const {
-    for (const char marker : {PLAYER, START, FINISH}) {
-        if (upper == marker || lower == marker) {
-            screen.set_pen(look_.ink_for(Color::green));
-            screen.write(static_cast<char32_t>(marker));
-            return;
-        }
-    }
-    const CompactShapes& shapes = look_.utf8 ? block_shapes : ascii_shapes;
-    const bool upper_wall = upper == WALL;
-    const bool lower_wall = lower == WALL;
-    if (!upper_wall && !lower_wall) {
-        screen.set_pen(look_.ink_for(Color::green));
-        const bool walked = upper == TRAIL || lower == TRAIL;
-        screen.write(!walked ? U' ' : look_.utf8 ? U'\u00B7' : U'.');  // a middle dot for a walked cell
+    if (const std::optional<char> marker = marker_of(upper, lower)) {
+        screen.set_pen(Ink::plain);
+        screen.write(static_cast<char32_t>(*marker));
         return;
     }
-    screen.set_pen(look_.ink_for(Color::red));
+    const CompactShapes& shapes = look_.utf8 ? block_shapes : ascii_shapes;
+    if (lower == '\0' && !look_.utf8) {
+        lower = upper;  // under the last board row: drawn in lines, the text cell is the upper one's alone
+    }
+    const bool upper_wall = upper == WALL;
+    const bool lower_wall = lower == WALL;
+    screen.set_pen(Ink::plain);
+    if (!upper_wall && !lower_wall) {
+        const bool walked = upper == TRAIL || lower == TRAIL;
+        screen.write(walked ? shapes.walked : U' ');
+        return;
+    }
     screen.write(upper_wall && lower_wall ? shapes.both : upper_wall ? shapes.upper : shapes.lower);
 }
 
-void BoardView::write_legend(Screen& screen) const {
+void BoardView::write_legend(Screen& screen, bool trail_shown) const {
     const Ink text = look_.ink_for(Color::green);
-    if (compact_by_shape()) {
-        // What each shape stands for, then the markers' letters.
+    if (look_.palette == Palette::mono) {
+        // The walls' shapes, the markers' letters and the trail's mark.
         const CompactShapes& shapes = look_.utf8 ? block_shapes : ascii_shapes;
         screen.set_pen(text);
-        screen.write("wall ");
-        for (const auto& [shape, meaning] :
-             {std::pair{shapes.upper, " top "}, std::pair{shapes.lower, " bottom "}, std::pair{shapes.both, " both"}}) {
-            screen.set_pen(look_.ink_for(Color::red));
+        for (const char32_t shape : {shapes.both, U' ', shapes.upper, U' ', shapes.lower}) {
             screen.write(shape);
-            screen.set_pen(text);
-            screen.write(meaning);
         }
-        screen.write("  S start F finish 0 you");
+        screen.write(" wall  S start  F finish  0 you");
+        if (trail_shown) {
+            screen.write("  ");
+            screen.write(shapes.walked);
+            screen.write(" trail");
+        }
         return;
     }
     // Each colour's sample, then what it stands for. A marker's sample
-    // stands on a path, as on the board, so that a dark one shows.
+    // stands on a path, as on the board, so that a dark one shows; in ASCII
+    // it is the marker's letter on its colour, as on the board.
+    const auto sample = [&](char code) {
+        const bool marker = code == START || code == FINISH || code == PLAYER;
+        if (!look_.utf8) {
+            const Shade shade = compact_shade(code);
+            screen.set_pen(marker ? marker_ink(code, Layout::compact) : ink(shade, shade));
+            screen.write(marker ? static_cast<char32_t>(code) : U' ');
+        } else if (marker) {
+            screen.set_pen(ink(compact_shade(code), compact_shade(OPEN)));
+            screen.write(upper_half);
+        } else {
+            const Shade shade = compact_shade(code);
+            screen.set_pen(ink(shade, shade));
+            screen.write(full_block);
+        }
+    };
     for (const auto& [code, meaning] :
          {std::pair{WALL, " wall  "}, std::pair{OPEN, " path  "}, std::pair{START, " start  "},
           std::pair{FINISH, " finish  "}, std::pair{PLAYER, " you"}}) {
-        const bool marker = code != WALL && code != OPEN;
-        screen.set_pen(ink(compact_shade(code), marker ? compact_shade(OPEN) : Shade::black));
-        screen.write(marker ? upper_half : full_block);
+        sample(code);
         screen.set_pen(text);
         screen.write(meaning);
+    }
+    if (trail_shown) {
+        screen.write("  ");
+        sample(TRAIL);
+        screen.set_pen(text);
+        screen.write(" trail");
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include "console/look.hpp"
 #include "console/screen.hpp"
 #include "console/window.hpp"
+#include "maze/board.hpp"
 
 namespace maze {
 
@@ -17,56 +19,85 @@ namespace maze {
 // a text row a board row) or compact (a text column a cell, two board rows a
 // text row, and a legend under it). The compact board tells its cells apart
 // by colour (upper half blocks, the upper cell in front, the lower behind)
-// where the look has colours and UTF-8, else by shape (see CompactShapes).
+// where the look has colours and UTF-8, by coloured cells with a floor or a
+// stub where one cell is a wall in ASCII with colours, and by shape in mono
+// (see CompactShapes).
 enum class Layout { whole, compact };
 
 // Where the status (the moves, the time, the shortest way, the maze) is
-// shown: to the right of the board, a field a row from the top, where the
-// window is wide enough; else on the line under the board (under the
-// legend, for the compact board).
-enum class StatusPlace { right, under };
+// shown: to the right of the board, a field a row from the top; on a row of
+// its own under the board (under the legend, for the compact board); or
+// nowhere, where the window has room for neither.
+enum class StatusPlace { right, under, none };
 
 // The columns the status takes to the right of the board: two blanks and
 // its widest field ("Seed 4294967295").
 inline constexpr int status_columns = 17;
 
-// The least window a layout is drawn in without scrolling, with its status
-// in that place, and so the least the game is played in, from what it
-// writes. The whole board: its 25 rows, each ended, and the row under them
-// where the cursor is left and the game writes its prompts: 100 x 26, and a
-// row more for the status under it, or status_columns more for the status
-// beside it. The compact board: its 13 rows and the legend: 50 x 14, with a
-// row or the columns for the status likewise. Where a row is left under the
-// last line its line is ended there too; where none is, that line fills its
-// row instead, so that what the game writes next starts on a row of its own
-// and scrolls the window only then.
-WindowSize least_window(Layout layout, StatusPlace place);
-// The least window of a layout with its status under it: the size the
-// enlarge note asks for.
-WindowSize least_window(Layout layout);
+// A board's size in cells: the game's is 50 x 25.
+inline constexpr WindowSize full_board{MAZE_SIZE, MAZE_SIZE2};
+
+// What a window shows of the board: a layout, the legend under the compact
+// board or not, and where the status goes; or, in a window too small for
+// any of that, the board cut at the window's edges around the player, with
+// a line under it saying so.
+struct Placement {
+    Layout layout = Layout::whole;
+    bool legend = false;
+    StatusPlace status = StatusPlace::none;
+    bool cut = false;
+    bool operator==(const Placement&) const = default;
+};
+
+// Every placement a window may take, the one it takes first: the largest
+// board that fits wins; the status gives way before the board does (beside
+// it, else under it, else left out), and the compact board's legend next.
+inline constexpr std::array<Placement, 8> placements{{
+    {Layout::whole, false, StatusPlace::right},
+    {Layout::whole, false, StatusPlace::under},
+    {Layout::whole, false, StatusPlace::none},
+    {Layout::compact, true, StatusPlace::right},
+    {Layout::compact, true, StatusPlace::under},
+    {Layout::compact, true, StatusPlace::none},
+    {Layout::compact, false, StatusPlace::right},
+    {Layout::compact, false, StatusPlace::none},
+}};
 
 // The characters of a compact board told apart by shape, for a text cell
 // holding an upper and a lower board cell: walls in both, in the upper one
-// only, in the lower one only; where neither is a wall it is blank. A text
-// cell holding a marker (S, F, the player) shows its letter instead; the
-// player's comes before the start's, the start's before the finish's.
+// only, in the lower one only; where neither is a wall it is blank, or the
+// trail's mark where either was walked. A text cell holding a marker (S, F,
+// the player) shows its letter instead; the player's comes before the
+// start's, the start's before the finish's. In ASCII the two board rows of
+// a text row are those of a maze drawn in lines: a wall in both is a side
+// wall '|', a wall in the lower one a floor '_', in the upper one a stub
+// '\''.
 struct CompactShapes {
     char32_t both;
     char32_t upper;
     char32_t lower;
+    char32_t walked;
 };
-inline constexpr CompactShapes block_shapes{U'\u2588', U'\u2580', U'\u2584'};  // full, upper, lower half
-inline constexpr CompactShapes ascii_shapes{U'#', U'"', U'_'};
+inline constexpr CompactShapes block_shapes{U'\u2588', U'\u2580', U'\u2584',
+                                            U'\u00B7'};  // full, upper, lower half; a dot
+inline constexpr CompactShapes ascii_shapes{U'|', U'\'', U'_', U'.'};
 
-// A cell of the whole board by shape: its role (green: a path or a marker;
-// red: a wall) and, for a marker (S, F, the player), its letter, followed by
-// a space; a path or a wall is a two-column block ('\0'). Nothing for a code
-// that is no cell. BoardView::cell_ink gives the colours it is drawn in.
+// A cell of the whole board by role (green: a path or a marker; red: a
+// wall) and, for a marker (S, F, the player), its letter, followed by a
+// space; a path or a wall is a two-column block ('\0'). Nothing for a code
+// that is no cell. BoardView::whole_cell gives what it shows in a look.
 struct RoleCell {
     Color role;
     char marker;
 };
 std::optional<RoleCell> role_cell(char code);
+
+// What a cell of the whole board shows in a look: two columns of text in
+// their colours.
+struct WholeCell {
+    std::string_view text;
+    Ink ink;
+};
 
 // The board on a window in one look: which layout a window takes, whether
 // the game fits, and what each cell looks like.
@@ -77,52 +108,98 @@ public:
     // Whether small windows may show the board compactly; every look has
     // a compact board.
     bool has_compact() const;
-    // Whether the compact board tells cells apart by shape: in mono, or
-    // where UTF-8 is missing.
-    bool compact_by_shape() const;
-    // The layout for a window: whole where it holds the whole board, else
-    // compact where it holds that; whole (and cut) otherwise.
-    Layout layout_for(WindowSize window) const;
-    // Whether the game can be played in a window of this size.
-    bool fits(WindowSize window) const;
-    // Where a window shows the status beside a board in this layout.
-    static StatusPlace status_place(WindowSize window, Layout layout);
+    // Whether the board has an edge drawn round it: in mono, where paths
+    // are blank and would run into the blank window; in colour the cells
+    // show where the board ends.
+    bool has_edge() const;
+    // The text cells a board of this size takes in a layout, its edge
+    // included: every size below is counted from it. The game's whole board
+    // takes 100 x 25, its compact one 50 x 13; two more each way with the
+    // edge.
+    WindowSize board_extent(Layout layout, WindowSize board = full_board) const;
+    // The least window a placement (not cut) is drawn in without scrolling,
+    // and so the least the game is played in: the board, the legend's row,
+    // and the status's columns beside it or its row under it. The game
+    // without an edge: 117 x 25, 100 x 26 and 100 x 25 for the whole board;
+    // 67 x 14, 50 x 15, 50 x 14, 67 x 13 and 50 x 13 for the compact one;
+    // with the edge each two more each way. The last line drawn is ended
+    // where a row is left under it; where none is, it fills its row
+    // instead, so that what the game writes next (a prompt) starts on a row
+    // of its own and scrolls the window only then.
+    WindowSize least_window(Placement placement, WindowSize board = full_board) const;
+    // The placement a window takes for a board of this size: the first of
+    // placements it holds (the compact ones only where the look has a
+    // compact board); else the smallest board, cut.
+    Placement placement(WindowSize window, WindowSize board = full_board) const;
+    // The layout the game's board takes in a window.
+    Layout layout_for(WindowSize window) const { return placement(window).layout; }
+    // Whether the game's board shows whole, uncut, in a window of this size.
+    bool fits(WindowSize window) const { return !placement(window).cut; }
+    // The least window that shows the game's board uncut.
+    WindowSize least_fitting() const;
 
-    // What a path or wall cell of the whole board shows: two columns. Where
-    // colours alone would tell them apart (mono, ASCII) paths are blank.
-    std::string_view block(Color role) const;
-    // What a path cell already walked shows in the whole board, in the
-    // path's colour: two columns.
-    std::string_view trail_block() const;
-    // The colour of a cell code in the compact board, where each has its own.
+    // What a cell of the whole board shows, nothing for a code that is no
+    // cell. In colour each cell's background is the colour it shows, so
+    // that it is solid whatever the font: a wall, a path or a cell walked
+    // is a two-column block in its colour on itself (blanks, in ASCII). In
+    // the classic palette the markers' letters are green on black, the
+    // other palettes' stand on their own colours, the player's in the
+    // path's ink on black. In mono, with no colours, a path is blank, a
+    // wall a block ('##' in ASCII), a cell walked two dots.
+    std::optional<WholeCell> whole_cell(char code) const;
+    // The colour of a cell code in the compact board, where each has its
+    // own, and of the whole board's walls, paths and cells walked.
     Shade compact_shade(char code) const;
-    // The colours a cell of the whole board is drawn in: a path or a wall
-    // in its role's ink; the player's letter in the path's ink on black, a
-    // dark gap in the path; the start's and the finish's letters on their
-    // compact colours, so that the three differ by more than their letters.
-    Ink cell_ink(char code) const;
 
     // Draws rows of cell codes from the top left of a cleared screen in the
-    // layout its size takes, with the status fields in the place it takes,
-    // leaving the cursor as least_window tells.
+    // placement its size takes for the game's board, with the status
+    // fields where it puts them, leaving the cursor as least_window tells.
     void draw(Screen& screen, std::span<const std::string_view> rows, std::span<const std::string> status = {}) const;
-    // The same in a given layout.
+    // The same in a given layout, with the compact board's legend, whatever
+    // the screen's size: where it is too small, the lines simply follow.
     void draw(Screen& screen, std::span<const std::string_view> rows, Layout layout,
+              std::span<const std::string> status = {}) const;
+    // The same in a given placement.
+    void draw(Screen& screen, std::span<const std::string_view> rows, Placement placement,
               std::span<const std::string> status = {}) const;
 
     // The board of these rows and its status, kept to be drawn again on
     // each resize.
     struct BoardToDraw drawing(std::span<const std::string_view> rows, std::vector<std::string> status = {}) const;
 
+    // The line under a cut board.
+    std::string cut_line() const;
+
 private:
+    // The board's rows, edge and all, each line but the last ended: the
+    // cursor stays after it.
+    void draw_rows(Screen& screen, std::span<const std::string_view> rows, Layout layout) const;
     void draw_whole(Screen& screen, std::span<const std::string_view> rows) const;
     void draw_compact(Screen& screen, std::span<const std::string_view> rows) const;
-    // A text cell of the compact board told apart by shape; lower is '\0'
-    // under the last board row.
+    // The board drawn aside, and the part of it around the player that the
+    // window holds drawn on the screen, the cut line under it.
+    void draw_cut(Screen& screen, std::span<const std::string_view> rows, Layout layout) const;
+    // A text cell of the compact board holding an upper and a lower board
+    // cell, lower '\0' under the last board row: in colour an upper half
+    // block, the upper cell in front and the lower behind.
+    void write_halves(Screen& screen, char upper, char lower) const;
+    // The same in ASCII with colours: blanks on the colour of its cells
+    // where the two are alike, a floor or a stub in the wall's colour on
+    // the path's where only one is a wall, a marker's letter on its colour.
+    void write_ascii_colours(Screen& screen, char upper, char lower) const;
+    // The same told apart by shape alone (CompactShapes).
     void write_shape(Screen& screen, char upper, char lower) const;
-    void write_legend(Screen& screen) const;
+    // The colours of a marker's letter: in the classic whole board green on
+    // black, else on the marker's own colour.
+    Ink marker_ink(char code, Layout layout) const;
+    // A row of the edge, top or bottom, columns wide inside its corners;
+    // the line is not ended.
+    void write_edge_row(Screen& screen, bool top, int columns) const;
+    // What each mark stands for, under the compact board; the trail's only
+    // while it shows.
+    void write_legend(Screen& screen, bool trail_shown) const;
     // The status: beside the board's top rows, or on the line at the cursor.
-    void write_status(Screen& screen, std::span<const std::string> status, StatusPlace place, int board_columns) const;
+    void write_status(Screen& screen, std::span<const std::string> status, StatusPlace place, WindowSize extent) const;
     // Ends the drawing's last line where a row is left under it; else fills
     // it, the cursor waiting at its end.
     static void end_last_line(Screen& screen);
