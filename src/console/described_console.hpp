@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "console/board/board_view.hpp"
 #include "console/board/board_words.hpp"
 #include "console/console.hpp"
 #include "console/keys.hpp"
@@ -47,6 +48,9 @@ public:
     void draw_board(std::span<const std::string_view> rows) override;
     void show_status(std::vector<std::string> fields) override { status_ = std::move(fields); }
     bool board_fits(WindowSize) const override { return true; }
+    // Nothing is drawn, so every window fits; the default view answers for
+    // sizes all the same.
+    BoardView board_view() const override { return BoardView(); }
     std::optional<int> read_key() override;
     bool key_within(std::chrono::milliseconds timeout) override;
     Entry read_word(Echo echo, std::size_t most_bytes) override;
