@@ -75,7 +75,7 @@ public:
     // The whole board, written out after a clear, each cell in the colours
     // the board view gives it, then in its role's colour: the colour line
     // ends and later text are in; and the status beside it (a field a row
-    // from the top, two columns after the board) where the window is wide
+    // beside its last rows, two columns after it) where the window is wide
     // enough, else on the line under it. A window without a row to spare
     // under the board and its status shows what the board view draws there
     // (the status left out, the board cut), cell by cell.
@@ -212,9 +212,11 @@ private:
         }
         std::string bytes = "\x1b[32;40m";
         if (size_.columns >= 2 * MAZE_SIZE + status_columns) {
+            // Beside the board's last rows.
+            const std::size_t first = MAZE_SIZE2 - status_.size();
             for (std::size_t row = 0; row < status_.size(); ++row) {
-                bytes +=
-                    "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(2 * MAZE_SIZE + 3) + "H" + status_[row];
+                bytes += "\x1b[" + std::to_string(first + row + 1) + ";" + std::to_string(2 * MAZE_SIZE + 3) + "H" +
+                         status_[row];
             }
             bytes += "\x1b[" + std::to_string(MAZE_SIZE2 + 1) + ";1H";
         } else {

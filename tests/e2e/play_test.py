@@ -38,14 +38,13 @@ class WalkToTheFinish(unittest.TestCase):
         self.assertEqual(game.title(), "Maze Game")
 
         # Every row is 100 columns; the capture drops the space after 'F'.
-        # The status stands beside the board's first rows, two columns on.
+        # The status stands beside the board's last rows, two columns on.
         lines = screen.split("\n")
-        for row in lines[4:24]:
+        for row in lines[:21]:
             self.assertEqual(len(row), 100, row)
-        self.assertEqual([row[100:] for row in lines[:4]],
+        self.assertEqual([row[100:] for row in lines[21:25]],
                          ["  Moves 0", "  Time 0:00", "  Shortest %d" % len(path_keys(board_cells(
                              game.screen(colours=True)))), "  Seed 4242"])
-        self.assertEqual(len(lines[24]), 99)
         self.assertEqual(lines[24][98], "F")
         self.assertEqual(lines[25], "")
 

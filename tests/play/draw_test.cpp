@@ -367,10 +367,12 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
                          std::string(static_cast<std::size_t>(width), bg)});
         return shown;
     };
-    // The status beside the board's first rows, two columns after it.
-    const auto beside = [&status](std::vector<ShownRow> shown, int board_width, int width, char ink, char bg) {
+    // The status beside the board's last rows, two columns after it.
+    const auto beside = [&status](std::vector<ShownRow> shown, int board_width, int board_rows, int width, char ink,
+                                  char bg) {
+        const std::size_t first = static_cast<std::size_t>(board_rows) - status.size();
         for (std::size_t row = 0; row < shown.size(); ++row) {
-            const std::string field = row < status.size() ? status[row] : "";
+            const std::string field = row >= first && row - first < status.size() ? status[row - first] : "";
             const std::size_t rest = static_cast<std::size_t>(width - board_width - 2) - field.size();
             shown[row].text += "  " + field + std::string(rest, ' ');
             shown[row].fg += ".." + std::string(field.size(), ink) + std::string(rest, '.');
@@ -389,14 +391,14 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
     ascii_under.push_back(blank_row);
     std::vector<ShownRow> whole_beside = whole_board;
     whole_beside.push_back(blank_row);
-    whole_beside = beside(whole_beside, 100, 117, '2', '0');
+    whole_beside = beside(whole_beside, 100, 25, 117, '2', '0');
     // The compact board's legend with a row under it is ended there.
     std::vector<ShownRow> colour_legend_ended = colour_compact;
     colour_legend_ended.back().text.replace(colour_legend_ended.back().text.size() - 10, 10, std::string(10, ' '));
     colour_legend_ended.back().fg.replace(40, 10, std::string(10, '.'));
     colour_legend_ended.back().bg.replace(40, 10, std::string(10, '.'));
     // The legend's fill reaches the window's edge.
-    std::vector<ShownRow> colour_beside = beside(colour_compact, 50, 67, '2', '0');
+    std::vector<ShownRow> colour_beside = beside(colour_compact, 50, 13, 67, '2', '0');
     colour_beside.back().text.replace(50, 17, std::string(17, ' '));
     colour_beside.back().fg.replace(50, 17, std::string(17, '2'));
     colour_beside.back().bg.replace(50, 17, std::string(17, '0'));
@@ -560,36 +562,35 @@ TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
     std::vector<Case> cases;
     for (const Look& look : {classic, safe, mono, ascii, ascii_mono}) {
         std::vector<Case> with_compact{
-            {look, {117, 26}, Shown::whole, false, {0, 102}}, {look, {117, 25}, Shown::whole, false, {0, 102}},
-            {look, {116, 26}, Shown::whole, false, {25, 0}},  {look, {100, 27}, Shown::whole, false, {25, 0}},
-            {look, {100, 26}, Shown::whole, false, {25, 0}},  {look, {100, 25}, Shown::whole, false, none},
-            {look, {116, 25}, Shown::whole, false, none},     {look, {99, 30}, Shown::compact, true, {0, 52}},
-            {look, {100, 24}, Shown::compact, true, {0, 52}}, {look, {80, 24}, Shown::compact, true, {0, 52}},
-            {look, {67, 14}, Shown::compact, true, {0, 52}},  {look, {66, 15}, Shown::compact, true, {14, 0}},
-            {look, {50, 15}, Shown::compact, true, {14, 0}},  {look, {66, 14}, Shown::compact, true, none},
-            {look, {50, 14}, Shown::compact, true, none},     {look, {67, 13}, Shown::compact, false, {0, 52}},
-            {look, {80, 13}, Shown::compact, false, {0, 52}}, {look, {50, 13}, Shown::compact, false, none},
-            {look, {66, 13}, Shown::compact, false, none},    {look, {49, 20}, Shown::cut, false, none},
-            {look, {50, 12}, Shown::cut, false, none},        {look, {40, 12}, Shown::cut, false, none},
+            {look, {117, 26}, Shown::whole, false, {21, 102}}, {look, {117, 25}, Shown::whole, false, {21, 102}},
+            {look, {116, 26}, Shown::whole, false, {25, 0}},   {look, {100, 27}, Shown::whole, false, {25, 0}},
+            {look, {100, 26}, Shown::whole, false, {25, 0}},   {look, {100, 25}, Shown::whole, false, none},
+            {look, {116, 25}, Shown::whole, false, none},      {look, {99, 30}, Shown::compact, true, {9, 52}},
+            {look, {100, 24}, Shown::compact, true, {9, 52}},  {look, {80, 24}, Shown::compact, true, {9, 52}},
+            {look, {67, 14}, Shown::compact, true, {9, 52}},   {look, {66, 15}, Shown::compact, true, {14, 0}},
+            {look, {50, 15}, Shown::compact, true, {14, 0}},   {look, {66, 14}, Shown::compact, true, none},
+            {look, {50, 14}, Shown::compact, true, none},      {look, {67, 13}, Shown::compact, false, {9, 52}},
+            {look, {80, 13}, Shown::compact, false, {9, 52}},  {look, {50, 13}, Shown::compact, false, none},
+            {look, {66, 13}, Shown::compact, false, none},     {look, {49, 20}, Shown::cut, false, none},
+            {look, {50, 12}, Shown::cut, false, none},         {look, {40, 12}, Shown::cut, false, none},
         };
         // The edge of the mono board takes two rows and two columns more:
         // each threshold is that much further, and the status beside the
-        // board two columns, under it two rows further on.
+        // board two rows and columns further on, under it two rows.
         if (BoardView(look).has_edge()) {
             for (Case& c : with_compact) {
                 c.window.columns += 2;
                 c.window.rows += 2;
-                if (c.status.first == 0) {
-                    c.status.second += 2;
-                } else if (c.status != none) {
+                if (c.status != none) {
                     c.status.first += 2;
+                    c.status.second += c.status.second != 0 ? 2 : 0;
                 }
             }
         }
         cases.insert(cases.end(), with_compact.begin(), with_compact.end());
     }
     const std::vector<Case> whole_only{
-        {never_compact, {117, 25}, Shown::whole, false, {0, 102}},
+        {never_compact, {117, 25}, Shown::whole, false, {21, 102}},
         {never_compact, {100, 26}, Shown::whole, false, {25, 0}},
         {never_compact, {100, 25}, Shown::whole, false, none},
         {never_compact, {99, 30}, Shown::cut, false, none},
@@ -824,12 +825,12 @@ TEST(Drawing, EachLookSetsUpTheWindow) {
     const std::string_view shell = "\x1b[1;35m$ maze\x1b[0m\n";
     const std::string title = std::string(ansi::set_title_start) + "Maze Game" + std::string(ansi::set_title_end);
     // Cells that are not blanks in the window's colours, as the first of
-    // them; the status's four rows beside the board aside.
+    // them; the status's four rows beside the board's last rows aside.
     const auto stray = [](const testing::TermSnapshot& screen, const Case& c, int from_row, int from_column) {
         for (int row = 0; row < screen.size.rows; ++row) {
             for (int column = 0; column < screen.size.columns; ++column) {
                 const testing::TermCell& cell = screen.at(row, column);
-                const bool status = from_row > 0 && row < 4 && column >= from_column + 2;
+                const bool status = from_row > 0 && row >= from_row - 4 && row < from_row && column >= from_column + 2;
                 if ((row >= from_row || column >= from_column) && !status &&
                     (cell.ch != U' ' || testing::color_code(cell.fg) != c.fg || testing::color_code(cell.bg) != c.bg)) {
                     return "row " + std::to_string(row) + " column " + std::to_string(column) + ": " +
@@ -863,9 +864,9 @@ TEST(Drawing, EachLookSetsUpTheWindow) {
         EXPECT_EQ(stray(played, c, room.rows, room.columns), "") << "around the board";
         std::string status;
         for (int column = room.columns + 2; column < window.columns; ++column) {
-            testing::append_cell_text(status, played.at(0, column).ch);
+            testing::append_cell_text(status, played.at(room.rows - 4, column).ch);
         }
-        EXPECT_EQ(status.substr(0, 8), "Moves 0 ") << "the status beside the board";
+        EXPECT_EQ(status.substr(0, 8), "Moves 0 ") << "the status beside the board's last rows";
     }
 }
 

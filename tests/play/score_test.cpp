@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "support/fake_tty.hpp"
 #include "support/memory_console.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/vterm_screen.hpp"
 
 namespace maze {
 namespace {
@@ -445,6 +447,56 @@ TEST(Score, TheTrailInEachLook) {
         EXPECT_EQ(shown.text, c.first_row);
         EXPECT_EQ(shown.fg, c.fg);
         EXPECT_EQ(shown.bg, c.bg);
+    }
+}
+
+// The save dialogue's lines scroll the window under the board; the status,
+// beside the board or under it, stays in view through the dialogue and after
+// it, where the clock goes on.
+TEST(Score, TheStatusStaysInViewThroughTheSaveDialogue) {
+    struct Case {
+        const char* name;
+        WindowSize window;
+    };
+    const std::vector<Case> cases{
+        {"whole board, the status beside it", {117, 26}},
+        {"whole board, the status under it", {100, 27}},
+        {"compact board, the status beside it", {67, 14}},
+        {"compact board, the status under it", {50, 15}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::ScratchDir scratch;
+        testing::FakeTty tty(c.window);
+        TerminalConsole console(tty, Look{Palette::classic, true, true});
+        SeededRandom random([] { return 1; });
+        Game game(console, random);
+        game.maze.arr = testing::corridor();
+        game.recorder.file = scratch / "Record.txt";
+        game.recorder.cost = least_cost();
+        // Whether some row of the window shows text.
+        const auto shows = [&tty, &c](std::string_view text) {
+            const testing::TermSnapshot screen = tty.screen().snapshot();
+            for (int row = 0; row < c.window.rows; ++row) {
+                if (testing::shown_row(screen, row, c.window.columns).text.find(text) != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        tty.add_input("dvbob\n");
+        tty.add_typed_later();  // each password once its prompt shows
+        tty.add_input("pw\n");
+        tty.add_typed_later();
+        tty.add_input("pw\n");
+        tty.add_to_input([&] {
+            EXPECT_TRUE(shows("Save successful!"));
+            EXPECT_TRUE(shows("Moves 1")) << "the status scrolled away in the dialogue";
+        });
+        tty.add_input("p");
+        game.output();
+        game.play();
+        EXPECT_TRUE(std::filesystem::exists(scratch / "Record.txt"));
     }
 }
 

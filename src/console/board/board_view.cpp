@@ -288,12 +288,18 @@ void BoardView::write_status(Screen& screen, std::span<const std::string> status
         screen.write(line);
         return;
     }
-    // Beside the board, a field a row; the cursor goes back to where the
-    // board left it.
+    // Beside the board's last rows, a field a row, so that lines written
+    // under the board (a dialogue's) scroll the status off last; the cursor
+    // goes back to where the board left it.
     const Cursor after = screen.cursor();
-    for (std::size_t row = 0; row < status.size() && static_cast<int>(row) < screen.size().rows; ++row) {
-        screen.move_to(static_cast<int>(row), extent.columns + 2);
-        screen.write(std::string_view(status[row]).substr(0, status_columns - 2));
+    const int first = std::max(0, extent.rows - static_cast<int>(status.size()));
+    for (std::size_t field = 0; field < status.size(); ++field) {
+        const int row = first + static_cast<int>(field);
+        if (row >= screen.size().rows) {
+            break;
+        }
+        screen.move_to(row, extent.columns + 2);
+        screen.write(std::string_view(status[field]).substr(0, status_columns - 2));
     }
     screen.move_to(after.row, after.column);
 }

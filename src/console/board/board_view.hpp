@@ -25,7 +25,8 @@ namespace maze {
 enum class Layout { whole, compact };
 
 // Where the status (the moves, the time, the shortest way, the maze) is
-// shown: to the right of the board, a field a row from the top; on a row of
+// shown: to the right of the board, a field a row beside its last rows (so
+// that lines written under the board scroll it off last); on a row of
 // its own under the board (under the legend, for the compact board); or
 // nowhere, where the window has room for neither.
 enum class StatusPlace { right, under, none };
