@@ -37,7 +37,7 @@ struct Restore {
     termios modes{};
     volatile std::sig_atomic_t title_saved = 0;
     volatile std::sig_atomic_t alternate = 0;  // the terminal shows its alternate screen
-    volatile std::sig_atomic_t plain = 0;  // plain output: nothing of the game's own is written back
+    volatile std::sig_atomic_t plain = 0;      // plain output: nothing of the game's own is written back
     volatile std::sig_atomic_t pending = 0;
 };
 Restore restore_state;
