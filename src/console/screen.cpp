@@ -91,6 +91,14 @@ void Screen::write(std::string_view text) {
                  (static_cast<char32_t>(static_cast<unsigned char>(text[at + 1]) & 0x3F) << 6) |
                  static_cast<char32_t>(static_cast<unsigned char>(text[at + 2]) & 0x3F);
             at += 3;
+            // Never a control character: put here, as write(ch) would.
+            const int width = width_of(ch);
+            if (width == 0) {
+                put(replacement_character, 1);
+            } else {
+                put(ch, width);
+            }
+            continue;
         } else {
             ch = decode_utf8(text, at).value_or(replacement_character);
         }
@@ -149,7 +157,7 @@ void Screen::line_feed() {
     }
 }
 
-void Screen::put(char32_t ch, int width) {
+void Screen::put_at_edge(char32_t ch, int width) {
     const int columns = size_.columns;
     if (width > columns) {
         return;  // a wide character cannot show in a window of one column

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -122,7 +123,31 @@ private:
                static_cast<std::size_t>(column);
     }
     Cell blank() const { return Cell{U' ', 1, pen_, true}; }
-    void put(char32_t ch, int width);
+    // Puts a character of width columns at the cursor. Inline for the
+    // common case, a whole character within the row over whole ones, as a
+    // board's thousands of cells take it each time it is drawn.
+    void put(char32_t ch, int width) {
+        const int column = cursor_.column;
+        const int end = column + width;
+        if (cursor_.wrap_pending || end >= size_.columns) {
+            put_at_edge(ch, width);
+            return;
+        }
+        Cell* const line = cells_.data() + index(cursor_.row, 0);
+        if (line[column].width == 0 || line[end].width == 0) {
+            put_at_edge(ch, width);
+            return;
+        }
+        line[column] = Cell{ch, static_cast<std::uint8_t>(width), pen_, true};
+        if (width == 2) {
+            line[column + 1] = Cell{U' ', 0, pen_, true};
+        }
+        RowText& text = rows_[static_cast<std::size_t>(cursor_.row)];
+        text.used = std::max(text.used, end);
+        cursor_.column = end;
+    }
+    // put's every case: wrapping, the last column, halves of wide characters.
+    void put_at_edge(char32_t ch, int width);
     // The width a character takes here, as write gives it (0: none that
     // terminals agree on); the last one looked up is kept, as text is mostly
     // runs of the same characters.

@@ -29,6 +29,11 @@ std::string ascii_only(std::string_view text) {
     return out;
 }
 
+// The page's drawing of a kept board: the board shared, not copied.
+Page::Drawing drawing_of(const std::shared_ptr<BoardToDraw>& board) {
+    return [board](Screen& screen) { (*board)(screen); };
+}
+
 }  // namespace
 
 TerminalConsole::TerminalConsole(Tty& tty, Look look, Surface surface)
@@ -51,7 +56,7 @@ TerminalConsole::~TerminalConsole() {
 void TerminalConsole::flush() {
     if (status_changed_) {
         status_changed_ = false;
-        page_.redraw(*board_shown_);
+        page_.redraw(drawing_of(board_shown_));
     }
     if (stale_) {
         // Nothing is known of what the window shows: it is painted whole,
@@ -112,10 +117,10 @@ void TerminalConsole::end_line() {
 }
 
 void TerminalConsole::draw_board(std::span<const std::string_view> rows) {
-    board_shown_ = board_.drawing(rows, status_);
+    board_shown_ = std::make_shared<BoardToDraw>(board_.drawing(rows, status_));
     status_changed_ = false;
     // No cursor blinking under the board while the game is played.
-    page_.clear(*board_shown_);
+    page_.clear(drawing_of(board_shown_));
     page_.show_cursor(false);
     flush();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -79,8 +80,10 @@ private:
     KeyReader keys_;
     std::error_code write_error_;
     std::vector<std::string> status_;
-    std::optional<BoardToDraw> board_shown_;  // the board drawn since the last clear, if any
-    bool status_changed_ = false;             // the page is to be drawn again with the new status
+    // The board drawn since the last clear, if any; the page's drawing shares
+    // it rather than copying its rows each step.
+    std::shared_ptr<BoardToDraw> board_shown_;
+    bool status_changed_ = false;  // the page is to be drawn again with the new status
     bool titled_ = false;
     bool stale_ = false;  // resized or resumed: the terminal shows anything
     // While the game waits for a resize, it draws anew after one; while it
