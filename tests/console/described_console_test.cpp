@@ -147,6 +147,24 @@ TEST(DescribedConsole, APromptIsSentBeforeTheWaitAndTheClockSaysNothing) {
     EXPECT_EQ(tty.log(), before);
 }
 
+// A part line written before a key is awaited is sent before the wait, and
+// text that reaches the console with control bytes in it (a name read back
+// from a record, say) never carries them to the terminal.
+TEST(DescribedConsole, APartLineGoesOutBeforeAKeyAndControlBytesNever) {
+    testing::FakeTty tty({80, 24});
+    DescribedConsole console(tty);
+    console.write("Press a key: ");
+    tty.add_to_input([&tty] { EXPECT_EQ(tty.log(), "Press a key: ") << "the prompt waited behind the key"; });
+    tty.add_input("x");
+    EXPECT_EQ(console.read_key(), 'x');
+    console.end_line();
+    console.write_line("Welcome back, a\x1b[2Jb\x07.");
+    const std::string& log = tty.log();
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x07'), std::string::npos) << log;
+    EXPECT_NE(log.find("Welcome back, a"), std::string::npos) << log;
+}
+
 TEST(DescribedConsole, AHiddenWordIsNotReadWhereTheTerminalWouldEchoIt) {
     testing::FakeTty tty({80, 24});
     tty.set_echo_off(false);
