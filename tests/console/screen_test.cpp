@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/screen.hpp"
+#include "text/utf8.hpp"
 
 namespace maze {
 namespace {
@@ -77,6 +78,30 @@ TEST(Screen, WritesWrapsAndScrollsAsATerminalDoes) {
         EXPECT_EQ(rows_of(screen), c.rows);
         EXPECT_EQ(screen.cursor(), c.cursor);
         EXPECT_EQ(screen.scrolls(), c.scrolls);
+    }
+}
+
+// Text written whole shows what its characters written one at a time show,
+// each as the decoder reads it (a byte run that forms no character as one
+// replacement character), whatever the bytes: overlong forms, surrogates and
+// characters cut short among them.
+TEST(Screen, TextShowsWhatItsCharactersDecodedOneByOneShow) {
+    const std::vector<std::string> texts{
+        "plain ASCII, then \u2588\u2588 blocks and \u540d wide",
+        "overlong three bytes: \xE0\x80\x80 and \xE0\x9F\xBF",
+        "a surrogate: \xED\xA0\x80, the last three-byte one: \xEF\xBF\xBF",
+        "cut short: \xE2\x96 then \xE2 and DEL \x7F and a C1 \xC2\x85",
+        "four bytes \xF0\x9F\x90\x89 and beyond Unicode \xF4\x90\x80\x80",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        Screen whole({40, 6});
+        whole.write(text);
+        Screen one_by_one({40, 6});
+        for (std::size_t at = 0; at < text.size();) {
+            one_by_one.write(decode_utf8(text, at).value_or(U'\uFFFD'));
+        }
+        EXPECT_EQ(rows_of(whole), rows_of(one_by_one));
     }
 }
 

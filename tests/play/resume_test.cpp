@@ -142,6 +142,11 @@ TEST(WelcomeBack, TheNameInASCII) {
          "a\xf0\x9f\x90\x89"
          "b",
          "Welcome back, a?b."},
+        // The first character past ASCII, two bytes like the others.
+        {"U+0080",
+         "a\xc2\x80"
+         "b",
+         "Welcome back, a?b."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,8 +35,18 @@ TEST_F(PasswordCheck, TellsAMismatchFromACheckNotMade) {
         std::string password;
         DigestCheck::Verdict verdict;
     };
+    // The digest with its hash's first or last byte changed: the last base64
+    // character's top bit belongs to the hash's last byte.
+    const auto changed_at = [&digest](std::size_t at) {
+        static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string changed = digest;
+        changed[at] = alphabet[alphabet.find(changed[at]) ^ 32U];
+        return changed;
+    };
     const std::vector<Case> cases{
         {"the right password", digest, "hush7", DigestCheck::Verdict::matches},
+        {"its hash's first byte changed", changed_at(digest.rfind('$') + 1), "hush7", DigestCheck::Verdict::differs},
+        {"its hash's last byte changed", changed_at(digest.size() - 1), "hush7", DigestCheck::Verdict::differs},
         {"a wrong one", digest, "hush8", DigestCheck::Verdict::differs},
         {"an empty one", digest, "", DigestCheck::Verdict::differs},
         {"a digest the library cannot read", "$argon2id$v=19$m=8,t=1,p=1$garbled", "hush7",
