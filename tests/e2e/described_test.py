@@ -143,6 +143,8 @@ class Described(unittest.TestCase):
         hears.prompt("Please enter your password: ")
         game.send("wrong\r")
         hears.line_matching(r"^Wrong password\.$")
+        # Keys typed before a password prompt shows are dropped: wait for it.
+        hears.prompt("Please enter your password: ")
         game.send("secret\r")
         hears.line_matching(r"^At row 1, column 2\.$")
         self.assertRegex(hears.next_line(), r"^Open: ")
