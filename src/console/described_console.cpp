@@ -7,10 +7,6 @@ namespace maze {
 
 namespace {
 
-// How long the rest of an escape sequence may take to arrive after its
-// first byte; an Esc with nothing after it for this long is a key of its own.
-constexpr std::chrono::milliseconds escape_time(100);
-
 // Text that is safe on any terminal: no control character (an escape
 // sequence could start with one), and, where the terminal does not take
 // UTF-8, nothing outside ASCII.

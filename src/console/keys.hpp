@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -47,6 +48,10 @@ private:
     bool csi_plain_ = true;  // no parameter or intermediate bytes so far
     int remaining_ = 0;      // bytes still to come of a mouse report or a UTF-8 character
 };
+
+// How long the rest of an escape sequence may take to arrive after its
+// first byte; an Esc with nothing after it for this long is a key of its own.
+inline constexpr std::chrono::milliseconds escape_time(100);
 
 // Takes bytes from a source until a whole key has come, and keeps the keys
 // decoded ahead (an escape sequence cut short by a letter gives two).

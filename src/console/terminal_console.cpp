@@ -12,10 +12,6 @@ namespace {
 // The size assumed when the output is not a terminal that can tell its own.
 constexpr WindowSize fallback_size{80, 24};
 
-// How long the rest of an escape sequence may take to arrive after its
-// first byte; an Esc with nothing after it for this long is a key of its own.
-constexpr std::chrono::milliseconds escape_time(100);
-
 // Text as a terminal that is not UTF-8 shows it without mojibake: every
 // character outside ASCII becomes one '?', as does each run of bytes that is
 // not UTF-8 (as the window's model would show one replacement character).

@@ -329,17 +329,13 @@ void BoardView::write_edge_row(Screen& screen, bool top, int columns) const {
 }
 
 void BoardView::draw_rows(Screen& screen, std::span<const std::string_view> rows, Layout layout) const {
-    if (layout == Layout::compact) {
-        draw_compact(screen, rows);
-    } else {
-        draw_whole(screen, rows);
-    }
-}
-
-void BoardView::draw_whole(Screen& screen, std::span<const std::string_view> rows) const {
-    const int columns = rows.empty() ? 0 : 2 * static_cast<int>(rows.front().size());
+    // A text row shows a board row whole (two columns a cell), or two board
+    // rows compact (one column a cell); the edge frames either.
+    const bool compact = layout == Layout::compact;
+    const std::size_t board_rows_a_line = compact ? 2 : 1;
+    const int columns = rows.empty() ? 0 : static_cast<int>((compact ? 1 : 2) * rows.front().size());
     const bool edge = has_edge();
-    const EdgeShapes& edge_shapes = look_.utf8 ? box_edge : ascii_edge;
+    const char32_t side = (look_.utf8 ? box_edge : ascii_edge).down;
     bool first = true;
     // Each line after the first starts a row of its own.
     const auto next_line = [&] {
@@ -352,25 +348,21 @@ void BoardView::draw_whole(Screen& screen, std::span<const std::string_view> row
         next_line();
         write_edge_row(screen, true, columns);
     }
-    for (const std::string_view row : rows) {
+    for (std::size_t row = 0; row < rows.size(); row += board_rows_a_line) {
         next_line();
         if (edge) {
-            screen.write(edge_shapes.down);
+            screen.write(side);
         }
-        for (const char code : row) {
-            const std::optional<WholeCell> cell = whole_cell(code);
-            if (!cell) {
-                continue;
-            }
-            screen.set_pen(cell->ink);
-            screen.write(cell->text);
-            // Line ends and the text after the board are in the cell's
-            // role's ink on black, never a block's colour on itself or a
-            // marker's.
-            screen.set_pen(look_.ink_for(role_cell(code)->role));
+        if (compact) {
+            write_compact_line(screen, rows, row);
+        } else {
+            write_whole_line(screen, rows[row]);
         }
         if (edge) {
-            screen.write(edge_shapes.down);
+            screen.write(side);
+        }
+        if (compact) {
+            screen.set_pen(look_.ink_for(Color::green));
         }
     }
     if (edge) {
@@ -379,46 +371,31 @@ void BoardView::draw_whole(Screen& screen, std::span<const std::string_view> row
     }
 }
 
-void BoardView::draw_compact(Screen& screen, std::span<const std::string_view> rows) const {
-    const int columns = rows.empty() ? 0 : static_cast<int>(rows.front().size());
-    const bool edge = has_edge();
-    const EdgeShapes& edge_shapes = look_.utf8 ? box_edge : ascii_edge;
-    bool first = true;
-    // Each line after the first starts a row of its own.
-    const auto next_line = [&] {
-        if (!first) {
-            screen.new_line();
+void BoardView::write_whole_line(Screen& screen, std::string_view row) const {
+    for (const char code : row) {
+        const std::optional<WholeCell> cell = whole_cell(code);
+        if (!cell) {
+            continue;
         }
-        first = false;
-    };
-    if (edge) {
-        next_line();
-        write_edge_row(screen, true, columns);
+        screen.set_pen(cell->ink);
+        screen.write(cell->text);
+        // Line ends and the text after the board are in the cell's role's
+        // ink on black, never a block's colour on itself or a marker's.
+        screen.set_pen(look_.ink_for(role_cell(code)->role));
     }
-    for (std::size_t row = 0; row < rows.size(); row += 2) {
-        next_line();
-        if (edge) {
-            screen.write(edge_shapes.down);
+}
+
+void BoardView::write_compact_line(Screen& screen, std::span<const std::string_view> rows, std::size_t row) const {
+    for (std::size_t column = 0; column < rows[row].size(); ++column) {
+        const char upper = rows[row][column];
+        const char lower = row + 1 < rows.size() ? rows[row + 1][column] : '\0';
+        if (look_.palette == Palette::mono) {
+            write_shape(screen, upper, lower);
+        } else if (look_.utf8) {
+            write_halves(screen, upper, lower);
+        } else {
+            write_ascii_colours(screen, upper, lower);
         }
-        for (std::size_t column = 0; column < rows[row].size(); ++column) {
-            const char upper = rows[row][column];
-            const char lower = row + 1 < rows.size() ? rows[row + 1][column] : '\0';
-            if (look_.palette == Palette::mono) {
-                write_shape(screen, upper, lower);
-            } else if (look_.utf8) {
-                write_halves(screen, upper, lower);
-            } else {
-                write_ascii_colours(screen, upper, lower);
-            }
-        }
-        if (edge) {
-            screen.write(edge_shapes.down);
-        }
-        screen.set_pen(look_.ink_for(Color::green));
-    }
-    if (edge) {
-        next_line();
-        write_edge_row(screen, false, columns);
     }
 }
 

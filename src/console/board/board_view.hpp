@@ -175,8 +175,10 @@ private:
     // The board's rows, edge and all, each line but the last ended: the
     // cursor stays after it.
     void draw_rows(Screen& screen, std::span<const std::string_view> rows, Layout layout) const;
-    void draw_whole(Screen& screen, std::span<const std::string_view> rows) const;
-    void draw_compact(Screen& screen, std::span<const std::string_view> rows) const;
+    // One text row of the board: a board row whole, or the two board rows
+    // from row compact.
+    void write_whole_line(Screen& screen, std::string_view row) const;
+    void write_compact_line(Screen& screen, std::span<const std::string_view> rows, std::size_t row) const;
     // The board drawn aside, and the part of it around the player that the
     // window holds drawn on the screen, the cut line under it.
     void draw_cut(Screen& screen, std::span<const std::string_view> rows, Layout layout) const;
