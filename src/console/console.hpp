@@ -64,6 +64,12 @@ public:
     // Drops the keys typed and not yet read, so that what was typed for a
     // dialogue that ended early never reaches the game or a later prompt.
     virtual void discard_typed() = 0;
+    // Drops the keys typed while the game was busy (a password typed again
+    // while it was checked) and the typing that goes straight on from them,
+    // until it pauses, so that none of it becomes a command or a name.
+    // Returns at once when nothing was typed meanwhile. A console that cannot
+    // tell when keys come drops those typed so far.
+    virtual void discard_typing() { discard_typed(); }
     // Blocks the game for this long.
     virtual void pause(std::chrono::milliseconds duration) = 0;
     // Does task, which takes a noticeable moment (a password digest), while

@@ -1,24 +1,46 @@
 #include "console/described_console.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
+
+#include "text/utf8.hpp"
 
 namespace maze {
 
 namespace {
 
-// Text that is safe on any terminal: no control character (an escape
-// sequence could start with one), and, where the terminal does not take
-// UTF-8, nothing outside ASCII.
+// Text that is safe on any terminal: no control character (C0, DEL or C1:
+// an escape sequence could start with one) and nothing that is not UTF-8,
+// each shown as one '?'; where the terminal does not take UTF-8, each
+// character outside ASCII is one '?' too.
 std::string plain_text(std::string_view text, bool utf8) {
-    std::string out(text);
-    for (char& c : out) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || (!utf8 && byte >= 0x80)) {
-            c = '?';
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t from = at;
+        const std::optional<char32_t> ch = decode_utf8(text, at);
+        const bool control = ch && (*ch < 0x20 || *ch == 0x7F || (*ch >= 0x80 && *ch < 0xA0));
+        if (!ch || control || (!utf8 && *ch >= 0x80)) {
+            out += '?';
+        } else {
+            out.append(text, from, at - from);
         }
     }
     return out;
+}
+
+// How much of text as it is typed can be shown: all but a character still
+// being typed at its end (its first bytes so far), which is shown once it
+// is whole or broken.
+std::size_t whole_characters(std::string_view text) {
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if (!is_utf8_continuation(byte)) {
+            return utf8_continuations(byte) >= static_cast<int>(back) ? text.size() - back : text.size();
+        }
+    }
+    return text.size();
 }
 
 }  // namespace
@@ -155,11 +177,9 @@ TypedLine DescribedConsole::type_line(Echo echo) {
     // A shown word is echoed as it is typed, plain: what is added goes on
     // the line; after any other edit the line as it now stands starts a
     // line of its own, since nothing already sent can be taken back.
+    // A character is sent whole, once all its bytes have come.
     std::string echoed;
-    const auto on_edit = [this, echo, &echoed](std::string_view text) {
-        if (echo == Echo::hidden) {
-            return;
-        }
+    const auto show = [this, &echoed](std::string_view text) {
         if (text.starts_with(echoed)) {
             send(plain_text(text.substr(echoed.size()), utf8_));
         } else {
@@ -168,9 +188,17 @@ TypedLine DescribedConsole::type_line(Echo echo) {
         echoed = text;
         line_open_ = true;
     };
+    const auto on_edit = [echo, &show](std::string_view text) {
+        if (echo == Echo::shown) {
+            show(text.substr(0, whole_characters(text)));
+        }
+    };
     TypedLine line = maze::type_line([this] { return tty_.read_byte(); }, tty_.line_keys(), on_edit,
                                      [this] { return tty_.input_within(escape_time); });
     if (echo == Echo::shown && line.end != TypedLine::End::input_ended) {
+        if (line.end == TypedLine::End::entered && line.text.view() != echoed) {
+            show(line.text.view());  // a character cut short by the line's end
+        }
         end_line();  // Enter, or the entry given up
     }
     return line;
@@ -187,6 +215,12 @@ Entry DescribedConsole::read_word(Echo echo, std::size_t most_bytes) {
 void DescribedConsole::discard_typed() {
     keys_ = KeyReader{};
     tty_.discard_input();
+}
+
+void DescribedConsole::discard_typing() {
+    flush();  // the window is up to date while the typing goes on
+    keys_ = KeyReader{};
+    tty_.discard_typing(typing_pause);
 }
 
 void DescribedConsole::pause(std::chrono::milliseconds duration) {

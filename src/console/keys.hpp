@@ -53,6 +53,10 @@ private:
 // first byte; an Esc with nothing after it for this long is a key of its own.
 inline constexpr std::chrono::milliseconds escape_time(100);
 
+// The longest pause between two keys of one stretch of typing: keys that come
+// closer together than this are one typing going on.
+inline constexpr std::chrono::milliseconds typing_pause(500);
+
 // Takes bytes from a source until a whole key has come, and keeps the keys
 // decoded ahead (an escape sequence cut short by a letter gives two).
 class KeyReader {

@@ -205,6 +205,12 @@ void TerminalConsole::discard_typed() {
     tty_.discard_input();
 }
 
+void TerminalConsole::discard_typing() {
+    flush();  // the window is up to date while the typing goes on
+    keys_ = KeyReader{};
+    tty_.discard_typing(typing_pause);
+}
+
 void TerminalConsole::pause(std::chrono::milliseconds duration) {
     flush();
     tty_.sleep(duration);

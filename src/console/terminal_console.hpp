@@ -54,6 +54,7 @@ public:
     bool key_within(std::chrono::milliseconds timeout) override;
     Entry read_word(Echo echo, std::size_t most_bytes) override;
     void discard_typed() override;
+    void discard_typing() override;
     void pause(std::chrono::milliseconds duration) override;
     void busy(const std::function<void()>& task) override;
     std::chrono::steady_clock::duration running_time() const override { return tty_.running_time(); }

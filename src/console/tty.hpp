@@ -66,6 +66,21 @@ public:
     // Drops every key typed on the terminal and not yet read. Input that is
     // not a terminal is left as it is: nothing was typed ahead there.
     virtual void discard_input() = 0;
+    // Drops every key typed so far and the typing that goes straight on
+    // after them, until no key has come for pause (or the input has ended):
+    // typing that began while the game was busy goes whole, however long it
+    // lasts. Returns at once when nothing was typed. Input that is not a
+    // terminal is left as it is, as discard_input leaves it.
+    void discard_typing(std::chrono::milliseconds pause) {
+        if (!line_keys().terminal()) {
+            return;
+        }
+        for (std::chrono::milliseconds wait{0}; input_within(wait); wait = pause) {
+            if (!read_byte()) {
+                return;  // the input has ended
+            }
+        }
+    }
 
     // Hears of resizes and resumptions while the terminal waits.
     void set_listener(Listener listener) { listener_ = std::move(listener); }

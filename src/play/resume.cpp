@@ -13,9 +13,6 @@ enum class Try { right, wrong, unchecked, given_up };
 
 // Asks for the password once and checks it.
 Try ask_password(Console& console, const Record& record, const PasswordCheck& check) {
-    // Keys typed before the prompt shows (during the rules, or while the last
-    // try was checked) were not meant for it, and would hide in the entry.
-    console.discard_typed();
     console.write("Please enter your password: ");
     Entry typed = console.read_word(Echo::hidden, password_limit);
     switch (typed.end) {
@@ -28,6 +25,12 @@ Try ask_password(Console& console, const Record& record, const PasswordCheck& ch
             DigestCheck checked;
             console.busy([&] { checked = check(record.digest, typed.word.view()); });
             typed.word = SecretText();
+            if (checked.verdict == DigestCheck::Verdict::matches) {
+                // The game comes next: what was typed during the check (the
+                // password again, say) must not become its keys. After any
+                // other outcome it is the next try.
+                console.discard_typing();
+            }
             console.end_line();
             if (checked.verdict == DigestCheck::Verdict::unchecked) {
                 console.write_line("The password could not be checked" +
@@ -59,6 +62,9 @@ Try ask_password(Console& console, const Record& record, const PasswordCheck& ch
 
 bool welcome_back(Console& console, const Record& record, const PasswordCheck& check) {
     console.write_line("Welcome back, " + record.name + ".");
+    // Keys typed before the first prompt shows (during the rules) were not
+    // meant for it, and would hide in the entry.
+    console.discard_typed();
     for (int tries = 0; tries < password_tries;) {
         switch (ask_password(console, record, check)) {
             case Try::right:

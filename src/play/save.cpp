@@ -81,6 +81,9 @@ void Recorder::save(Console& console, const Board& board) {
     std::optional<std::string> digest;
     console.busy([&] { digest = password_digest(password.view(), cost); });
     wipe_passwords();
+    // What was typed during the digest (the password a third time, say) is
+    // no key of the game's, nor the start of a name.
+    console.discard_typing();
     if (!digest) {
         refuse(console, "Save failed! Could not compute the password digest.");
         return;

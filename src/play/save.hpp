@@ -23,7 +23,9 @@ inline constexpr std::size_t password_limit = 1024;
 // (several words, too long, a name with control characters) refuses the
 // save, and Ctrl-D at a prompt gives it up; so does a terminal that would
 // show the password as it is typed. Either way, whatever was typed meanwhile
-// is dropped. Keys typed before a password prompt shows are dropped too.
+// is dropped. Keys typed before a password prompt shows are dropped too, and
+// so are those typed while the digest is made, with the typing that goes
+// straight on from them: none of it becomes a key of the game.
 struct Recorder {
     std::filesystem::path file = "Record.txt";
     std::string name;

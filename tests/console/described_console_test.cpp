@@ -190,5 +190,86 @@ TEST(DescribedConsole, TypedTextIsEchoedPlainAndAnEditStartsANewLine) {
               "n\n");
 }
 
+// Nothing typed or written reaches the terminal as a control: C0, DEL and
+// C1 characters (CSI, OSC, ST, NEL as UTF-8) and bytes that are not UTF-8
+// each go out as one '?', whether echoed as a name is typed or written by
+// the game. Where the terminal does not take UTF-8, a character outside
+// ASCII is one '?', however many bytes it has.
+TEST(DescribedConsole, NoControlReachesTheTerminalTypedOrWritten) {
+    struct Case {
+        const char* name;
+        bool utf8;
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {"a CSI erasing the screen", true,
+         "ab\xc2\x9b"
+         "2Jcd",
+         "ab?2Jcd"},
+        {"an OSC titling the window, ended by ST", true,
+         "\xc2\x9d"
+         "0;owned\xc2\x9c"
+         "x",
+         "?0;owned?x"},
+        {"a next line", true,
+         "a\xc2\x85"
+         "b",
+         "a?b"},
+        {"the first and last C1", true,
+         "a\xc2\x80\xc2\x9f"
+         "b",
+         "a??b"},
+        {"C0 controls and DEL", true,
+         "a\x01\x1b[2J\x7f"
+         "b",
+         "a??[2J?b"},
+        {"bytes that are not UTF-8", true,
+         "ab\xff\xfe"
+         "cd",
+         "ab??cd"},
+        {"a character cut short by the next", true,
+         "a\xe2\x82"
+         "b",
+         "a?b"},
+        {"a character cut short by the end", true, "ab\xc3", "ab?"},
+        {"an overlong slash", true,
+         "a\xc0\xaf"
+         "b",
+         "a??b"},
+        {"characters outside ASCII go whole", true, "Zo\xc3\xab-\xe8\xaa\x9e-\xf0\x9f\x90\x89\xc2\xa0!",
+         "Zo\xc3\xab-\xe8\xaa\x9e-\xf0\x9f\x90\x89\xc2\xa0!"},
+        {"no UTF-8: one '?' a character", false, "Zo\xc3\xab-\xe8\xaa\x9e-\xf0\x9f\x90\x89!", "Zo?-?-?!"},
+        {"no UTF-8: a CSI", false,
+         "ab\xc2\x9b"
+         "2J",
+         "ab?2J"},
+        {"no UTF-8: bytes that are not UTF-8", false,
+         "\xff\xfe"
+         "a",
+         "??a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            testing::FakeTty tty({80, 24});
+            DescribedConsole console(tty, c.utf8);
+            console.write_line(c.text);
+            EXPECT_EQ(tty.log(), c.shown + "\n") << "written";
+        }
+        // Typed at a shown prompt, a byte at a time; Esc and what follows it
+        // is a key that types nothing there.
+        if (c.text.find('\x1b') == std::string::npos) {
+            testing::FakeTty tty({80, 24});
+            tty.add_input(c.text + "\r");
+            DescribedConsole console(tty, c.utf8);
+            const Entry typed = console.read_word(Echo::shown, 64);
+            ASSERT_EQ(typed.end, EntryEnd::word);
+            EXPECT_EQ(typed.word.view(), c.text);
+            EXPECT_EQ(tty.log(), c.shown + "\n") << "echoed";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace maze

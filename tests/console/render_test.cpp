@@ -818,7 +818,7 @@ TEST(RenderedConsole, ARepaintInTheSaveDialogueShowsTheWindowAsItWas) {
                 after = tty.screen().snapshot();
                 most_writes = tty.most_writes_between_waits();
             });
-            type(point.keys_after + "d");
+            type(point.keys_after + "|d");  // typed after the save, not during its digest
             recorder.save(console, board);
             EXPECT_EQ(recorder.name, "alice");
             EXPECT_EQ(recorder.ssaa, 1);

@@ -7,6 +7,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from ptygame import PtyGame
@@ -14,6 +15,16 @@ from vterm import player, whole_board
 
 BINARY = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "maze"
 PASSWORD = b"hunter2-Secret"
+
+
+def type_on(game, first, rest, pace=0.05):
+    """Types first at once (it arrives while the game is still busy with the
+    Enter that ends it), then rest a key every pace seconds, as someone who
+    goes straight on typing."""
+    game.send(first)
+    for key in rest:
+        time.sleep(pace)
+        game.send(bytes([key]))
 
 
 class Resume(unittest.TestCase):
@@ -70,6 +81,59 @@ class Resume(unittest.TestCase):
                 self.assertEqual(game.wait(), 0)
                 with open(self.record, "rb") as record:
                     self.assertEqual(record.read(), saved.replace(b"\n", line_end), "resuming changed the record")
+
+    def test_a_password_typed_again_during_the_check_never_reaches_the_game(self):
+        # Its v would open the save dialogue and take the rest as a name in
+        # clear; its p would quit.
+        password = b"vault-p4ss"
+        again = password + b"\r"
+        game = self.game()
+        board = game.wait_for(whole_board, "the board", timeout=10)
+        key, cell = (b"d", (0, 1)) if board[0][1] == "green" else (b"s", (1, 0))
+        game.send(b"v")
+        game.wait_for_text("Please enter your username:")
+        game.send(b"tester\r")
+        game.wait_for_text("Please enter your password:")
+        game.send(password + b"\r")
+        game.wait_for_text("Please enter your password again:")
+        type_on(game, password + b"\r" + again[:3], again[3:])
+        game.wait_for_text("Save successful!", timeout=20)
+        # The step is taken after whatever came before it.
+        game.send(key)
+        game.wait_for(lambda vt: (b := whole_board(vt)) and player(b) == [cell], "the step")
+        self.assertEqual(bytes(game.output).count(b"Please enter your username:"), 1)
+        self.assertNotIn(b"ault", bytes(game.output))
+        game.send(b"p")
+        self.assertEqual(game.wait(), 0)
+        with open(self.record, "rb") as record:
+            saved = record.read()
+        self.assertTrue(saved.startswith(b"tester\n"), saved)
+
+        game = self.game("--resume")
+        game.wait_for_text("Welcome back, tester.", timeout=10)
+        game.wait_for_text("Please enter your password:")
+        type_on(game, password + b"\r" + again[:3], again[3:])
+        self.assertEqual(game.wait_for(whole_board, "the saved board", timeout=10), board)
+        game.send(key)
+        game.wait_for(lambda vt: (b := whole_board(vt)) and player(b) == [cell], "the step")
+        self.assertNotIn(b"Please enter your username:", bytes(game.output))
+        self.assertNotIn(b"ault", bytes(game.output))
+        game.send(b"p")
+        self.assertEqual(game.wait(), 0)
+        with open(self.record, "rb") as record:
+            self.assertEqual(record.read(), saved)
+
+    def test_after_a_wrong_try_the_right_one_typed_straight_on_passes(self):
+        self.saved_board()
+        game = self.game("--resume")
+        game.wait_for_text("Welcome back, tester.", timeout=10)
+        game.wait_for_text("Please enter your password:")
+        # The next try begins while the wrong one is checked.
+        type_on(game, b"wrong\r" + PASSWORD[:2], PASSWORD[2:] + b"\r")
+        game.wait_for(whole_board, "the saved board", timeout=10)
+        self.assertEqual(bytes(game.output).count(b"Wrong password."), 1)
+        game.send(b"p")
+        self.assertEqual(game.wait(), 0)
 
     def test_three_wrong_passwords_end_the_game(self):
         self.saved_board()

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "console/described_console.hpp"
 #include "console/terminal_console.hpp"
 #include "play/game.hpp"
 #include "play/resume.hpp"
@@ -55,8 +57,10 @@ void type(MemoryConsole& console, std::string_view script) {
 
 // The password is asked up to three times; only the right one opens the
 // game, and nothing typed at the hidden prompt is ever shown. Keys typed
-// before a prompt shows (during the rules, or while the last try was
-// checked) are dropped, never the start of the password.
+// before the first prompt shows (during the rules) are dropped, never the
+// start of the password; those typed while a wrong try was checked are the
+// start of the next; those typed while the right one was checked are
+// dropped, never the game's keys.
 TEST(WelcomeBack, ThePasswordOpensTheSavedGame) {
     struct Case {
         const char* name;
@@ -68,7 +72,7 @@ TEST(WelcomeBack, ThePasswordOpensTheSavedGame) {
     };
     const std::string long_word(password_limit + 1, 'x');
     const std::vector<Case> cases{
-        {"right at once", "|hush7\nd", true, true, welcome + ask + checking, 1},
+        {"right at once, what is typed later left for the game", "|hush7\n|d", true, true, welcome + ask + checking, 2},
         {"blanks around it are no part of it", "|  hush7 \n", true, true, welcome + ask + checking, 0},
         {"wrong, then right", "|hush\n|hush7\n", true, true, welcome + ask + checking + wrong + ask + checking, 0},
         {"right on the third try", "|a\n|b\n|hush7\n", true, true,
@@ -90,8 +94,14 @@ TEST(WelcomeBack, ThePasswordOpensTheSavedGame) {
          welcome + ask + checking + wrong + ask + checking, 0},
         {"a whole password typed during the rules is dropped", "hush7\n|hush7\n", true, true, welcome + ask + checking,
          0},
-        {"a key typed during the check is dropped", "|hush\nx|hush7\n", true, true,
+        {"keys typed during a wrong one's check start the next try", "|hush\nhu|sh7\n", true, true,
          welcome + ask + checking + wrong + ask + checking, 0},
+        {"a whole try typed during a wrong one's check", "|hush\nhush7\n", true, true,
+         welcome + ask + checking + wrong + ask + checking, 0},
+        {"keys typed during a refused line start the next try", "|hush 7\nhu|sh7\n", true, true,
+         welcome + ask + "\n" + wrong + ask + checking, 0},
+        {"the password typed again during the right one's check is dropped", "|hush7\nhush7\n|d", true, true,
+         welcome + ask + checking, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +112,48 @@ TEST(WelcomeBack, ThePasswordOpensTheSavedGame) {
         EXPECT_EQ(console.log(), c.log);
         EXPECT_EQ(console.keys_left(), c.keys_left);
         EXPECT_EQ(console.log().find("hush"), std::string::npos);
+    }
+}
+
+// The same at the terminal's own input, in both consoles: bytes typed
+// before the first prompt shows are dropped, those typed during a wrong
+// try's check begin the next try, and those typed during the right one's
+// check never reach the game; nothing typed is shown.
+TEST(WelcomeBack, KeysTypedAheadAtTheTerminalInBothConsoles) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> typed;  // each typed once what came before was read or dropped
+        bool opened;
+        int next_key;  // the game's first key after the dialogue
+    };
+    const std::vector<Case> cases{
+        {"keys typed during the rules", {"dd", "hush7\n", "x"}, true, 'x'},
+        {"the start of the password typed during the rules", {"hus", "h7\n", "hush7\n", "x"}, true, 'x'},
+        {"the next try typed on during a wrong one's check", {"", "hush\nhu", "sh7\n", "x"}, true, 'x'},
+        {"the password typed again during the right one's check", {"", "hush7\nvault-p", "x"}, true, 'x'},
+        {"a right one typed on during the check, then typed again", {"", "hush\nhush7\nvault-p", "x"}, true, 'x'},
+    };
+    for (const bool described : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(described ? "described: " : "drawn: ") + c.name);
+            testing::FakeTty tty({80, 24});
+            tty.add_input(c.typed.front());
+            for (std::size_t at = 1; at < c.typed.size(); ++at) {
+                tty.add_typed_later();
+                tty.add_input(c.typed[at]);
+            }
+            std::unique_ptr<Console> console;
+            if (described) {
+                console = std::make_unique<DescribedConsole>(tty);
+            } else {
+                console = std::make_unique<TerminalConsole>(tty);
+            }
+            EXPECT_EQ(welcome_back(*console, saved_game()), c.opened);
+            EXPECT_EQ(console->read_key(), c.next_key);
+            console.reset();
+            EXPECT_EQ(tty.log().find("hush"), std::string::npos) << tty.log();
+            EXPECT_EQ(tty.log().find("vault"), std::string::npos) << tty.log();
+        }
     }
 }
 
@@ -205,7 +257,7 @@ struct Resumed {
 // count from there, and the win is kept as a resumed one.
 TEST(ResumedGame, PlaysOnFromWhereItWasSaved) {
     const std::string rest = std::string(39, 'd') + std::string(24, 's');
-    Resumed r("|hush7\n" + rest);
+    Resumed r("|hush7\n|" + rest);
     EXPECT_EQ(r.game.run(), 0);
     ASSERT_EQ(r.wins.size(), 1U);
     EXPECT_TRUE(r.wins[0].resumed);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "console/described_console.hpp"
 #include "console/terminal_console.hpp"
 #include "play/game.hpp"
 #include "play/save.hpp"
@@ -150,13 +151,13 @@ TEST_F(Saving, Dialogues) {
     const std::string longest_name(name_limit, 'n');
     const std::string longest_password(password_limit, 'p');
     const std::vector<Case> cases{
-        {"matching passwords", "valice\n|pw-one\n|pw-one\nd", "", "alice", "pw-one", success, 0, 1},
+        {"matching passwords", "valice\n|pw-one\n|pw-one\n|d", "", "alice", "pw-one", success, 0, 1},
         {"after o", "ovalice\n|pw-one\n|pw-one\n", "", "alice", "pw-one", success, 0, 0},
         {"passwords differing in case", "valice\n|Pw-one\n|pw-one\n|d", "", "", "", mismatch, 0, 1},
         {"a failed confirmation keeps the old record", "valice\n|pw-one\n|pw-two\n", old_record, "", "", mismatch, 0,
          0},
         {"two saves keep the second",
-         "valice\n|pw-one\n|pw-one\ndvbob\n|pw-two\n|pw-two\n",
+         "valice\n|pw-one\n|pw-one\n|dvbob\n|pw-two\n|pw-two\n",
          old_record,
          "bob",
          "pw-two",
@@ -177,6 +178,10 @@ TEST_F(Saving, Dialogues) {
         // they would silently start the password.
         {"a key typed before the password prompt", "valice\nx|pw\n|pw\n", "", "alice", "pw", success, 0, 0},
         {"a key typed before the confirmation prompt", "valice\n|pw\nx|pw\n", "", "alice", "pw", success, 0, 0},
+        // Keys typed while the digest is made (the password a third time)
+        // are dropped: here v would open the save again, a move and p quit.
+        {"the password typed again during the digest", "valice\n|vault-pw\n|vault-pw\nvault-pw\n|d", "", "alice",
+         "vault-pw", success, 0, 1, "vault"},
         {"passwords typed with the name", "valice\npw\npw\n|pw-two\n|pw-two\n", "", "alice", "pw-two", success, 0, 0},
         {"erasing a character, the line and words", "vallx\x7f\x08ice\n|pq\x15pw\n|pw xx\x17\x7f\n", "", "alice", "pw",
          success, 0, 0},
@@ -421,6 +426,51 @@ TEST_F(Saving, AnUnwritableRecordIsReportedAndPlayGoesOn) {
             << "no temporary file is left";
         std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
         std::filesystem::remove_all(record_path());
+    }
+}
+
+// At the terminal's own input, in both consoles: keys typed before a
+// password prompt shows are dropped (hidden, they would start the password),
+// and so is what is typed while the digest is made; the game's next key is
+// the first typed after. Nothing typed at a hidden prompt is shown.
+TEST_F(Saving, KeysTypedAheadAtTheTerminalInBothConsoles) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> typed;  // each typed once what came before was read or dropped
+    };
+    const std::vector<Case> cases{
+        {"before the password prompt", {"alice\nxyz", "pw-one\n", "pw-one\n", "d"}},
+        {"before the confirmation prompt", {"alice\n", "pw-one\nxyz", "pw-one\n", "d"}},
+        {"the password again during the digest", {"alice\n", "pw-one\n", "pw-one\nvault-p\n", "d"}},
+        {"all of it typed ahead", {"alice\nxyz", "pw-one\nxyz", "pw-one\nvault-p\nvault-p\n", "d"}},
+    };
+    for (const bool described : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(described ? "described: " : "drawn: ") + c.name);
+            testing::FakeTty tty({100, 30});
+            tty.add_input(c.typed.front());
+            for (std::size_t at = 1; at < c.typed.size(); ++at) {
+                tty.add_typed_later();
+                tty.add_input(c.typed[at]);
+            }
+            std::unique_ptr<Console> terminal;
+            if (described) {
+                terminal = std::make_unique<DescribedConsole>(tty);
+            } else {
+                terminal = std::make_unique<TerminalConsole>(tty);
+            }
+            Recorder recorder;
+            recorder.file = record_path();
+            recorder.cost = cost;
+            recorder.save(*terminal, top_passage());
+            expect_record("alice", "pw-one", 0);
+            EXPECT_EQ(terminal->read_key(), 'd');
+            terminal.reset();
+            for (const char* unseen : {"xyz", "pw-one", "vault"}) {
+                EXPECT_EQ(tty.log().find(unseen), std::string::npos) << unseen << " shown in\n" << tty.log();
+            }
+            std::filesystem::remove(record_path());
+        }
     }
 }
 

@@ -374,7 +374,9 @@ TEST(Score, TheTrailIsDrawnButNeverStored) {
     tty.add_typed_later();  // each password once its prompt shows
     tty.add_input("pw\n");
     tty.add_typed_later();
-    tty.add_input("pw\nt");
+    tty.add_input("pw\n");
+    tty.add_typed_later();  // after the save, not during its digest
+    tty.add_input("t");
     tty.add_to_input([&] { EXPECT_EQ(cell_bg(1), testing::term_color(Shade::green)) << "the trail hidden again"; });
     tty.add_input("p");
     game.play();
