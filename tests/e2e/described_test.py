@@ -119,7 +119,9 @@ class Described(unittest.TestCase):
         hears.line_matching(r"^Right\. ")
         game.send("v")
         hears.prompt("Please enter your username: ")
-        game.send("ann\r")
+        # What is typed ahead of a hidden prompt is dropped: the password is
+        # the one typed once its prompt shows, as the resume below finds.
+        game.send("ann\rxyz")
         hears.prompt("Please enter your password: ")
         game.send("secret\r")
         hears.prompt("Please enter your password again: ")
@@ -141,13 +143,16 @@ class Described(unittest.TestCase):
         hears = Reader(game)
         hears.line_matching(r"^Welcome back, ann\.$")
         hears.prompt("Please enter your password: ")
-        game.send("wrong\r")
+        # After a wrong try, what is typed straight on (during its check
+        # too) is the next; after the right one, what is typed on is dropped:
+        # its v would open the save dialogue.
+        game.type_on("wrong\rse", "cret\rvault-p\r")
         hears.line_matching(r"^Wrong password\.$")
-        # Keys typed before a password prompt shows are dropped: wait for it.
-        hears.prompt("Please enter your password: ")
-        game.send("secret\r")
         hears.line_matching(r"^At row 1, column 2\.$")
         self.assertRegex(hears.next_line(), r"^Open: ")
+        game.send("i")
+        self.assertRegex(hears.next_line(), r"^Moves 0, ")
+        self.assertEqual(bytes(game.output).count(b"Please enter your username:"), 0)
         game.send("\x03")  # Ctrl-C
         self.assertEqual(game.wait(), -signal.SIGINT)
         self.plain(game)

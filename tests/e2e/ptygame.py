@@ -73,6 +73,15 @@ class PtyGame:
     def send(self, data):
         os.write(self.fd, data.encode() if isinstance(data, str) else data)
 
+    def type_on(self, first, rest, pace=0.05):
+        """Types first at once (it arrives while the game is still busy with
+        any Enter in it), then rest a key every pace seconds, as someone who
+        goes straight on typing."""
+        self.send(first)
+        for key in rest.encode() if isinstance(rest, str) else rest:
+            time.sleep(pace)
+            self.send(bytes([key]))
+
     def wait_until_read(self, timeout=15.0):
         """Waits until the game has read every byte sent so far. A poll of the
         terminal's own side first hands it whatever is still on the way, so

@@ -7,7 +7,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 from ptygame import PtyGame
@@ -15,16 +14,6 @@ from vterm import player, whole_board
 
 BINARY = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "maze"
 PASSWORD = b"hunter2-Secret"
-
-
-def type_on(game, first, rest, pace=0.05):
-    """Types first at once (it arrives while the game is still busy with the
-    Enter that ends it), then rest a key every pace seconds, as someone who
-    goes straight on typing."""
-    game.send(first)
-    for key in rest:
-        time.sleep(pace)
-        game.send(bytes([key]))
 
 
 class Resume(unittest.TestCase):
@@ -84,9 +73,10 @@ class Resume(unittest.TestCase):
 
     def test_a_password_typed_again_during_the_check_never_reaches_the_game(self):
         # Its v would open the save dialogue and take the rest as a name in
-        # clear; its p would quit.
+        # clear; its p would quit. Typed again three times, at 50 ms a key,
+        # it goes on well after the check or the digest has ended.
         password = b"vault-p4ss"
-        again = password + b"\r"
+        again = (password + b"\r") * 3
         game = self.game()
         board = game.wait_for(whole_board, "the board", timeout=10)
         key, cell = (b"d", (0, 1)) if board[0][1] == "green" else (b"s", (1, 0))
@@ -96,7 +86,7 @@ class Resume(unittest.TestCase):
         game.wait_for_text("Please enter your password:")
         game.send(password + b"\r")
         game.wait_for_text("Please enter your password again:")
-        type_on(game, password + b"\r" + again[:3], again[3:])
+        game.type_on(password + b"\r" + again[:3], again[3:])
         game.wait_for_text("Save successful!", timeout=20)
         # The step is taken after whatever came before it.
         game.send(key)
@@ -112,7 +102,7 @@ class Resume(unittest.TestCase):
         game = self.game("--resume")
         game.wait_for_text("Welcome back, tester.", timeout=10)
         game.wait_for_text("Please enter your password:")
-        type_on(game, password + b"\r" + again[:3], again[3:])
+        game.type_on(password + b"\r" + again[:3], again[3:])
         self.assertEqual(game.wait_for(whole_board, "the saved board", timeout=10), board)
         game.send(key)
         game.wait_for(lambda vt: (b := whole_board(vt)) and player(b) == [cell], "the step")
@@ -129,7 +119,7 @@ class Resume(unittest.TestCase):
         game.wait_for_text("Welcome back, tester.", timeout=10)
         game.wait_for_text("Please enter your password:")
         # The next try begins while the wrong one is checked.
-        type_on(game, b"wrong\r" + PASSWORD[:2], PASSWORD[2:] + b"\r")
+        game.type_on(b"wrong\r" + PASSWORD[:2], PASSWORD[2:] + b"\r")
         game.wait_for(whole_board, "the saved board", timeout=10)
         self.assertEqual(bytes(game.output).count(b"Wrong password."), 1)
         game.send(b"p")
