@@ -31,8 +31,8 @@ public:
     static constexpr int key_look = 'l';
     static constexpr int key_info = 'i';
 
-    // utf8: whether the terminal takes UTF-8; else every byte outside ASCII
-    // is sent as '?'.
+    // utf8: whether the terminal takes UTF-8; else every character outside
+    // ASCII is sent as one '?'.
     explicit DescribedConsole(Tty& tty, bool utf8 = true);
     ~DescribedConsole() override;
     DescribedConsole(const DescribedConsole&) = delete;
