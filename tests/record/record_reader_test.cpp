@@ -414,7 +414,7 @@ bool exchange(const std::filesystem::path& one, const std::filesystem::path& oth
 
 // What read runs into, said in a child that a read waiting on a fifo cannot
 // hold up: its text, or how the child ended.
-std::string said_in_a_child(const std::function<std::string()>& read, unsigned alarm_seconds = 10) {
+std::string said_in_a_child(const std::function<std::string()>& read, unsigned alarm_seconds = 5) {
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0) {
         return "no pipe";

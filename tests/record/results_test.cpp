@@ -899,9 +899,18 @@ TEST(ResultsFile, KeepsALinkAndReplacesOnlyASoundResultsFileThroughIt) {
          "fifo, which is not a regular file; this win was not recorded.",
          {}},
     };
+    // Another user's file: one given away where the tests run as root, else
+    // one of root's.
     if (::geteuid() == 0) {
-        std::cout << "skipped the link to another user's file: root owns the files it makes\n";
-    } else if (::access("/etc/passwd", F_OK) == 0) {
+        cases.push_back({"a link to another user's results file",
+                         "../elsewhere/kept",
+                         [&](const std::filesystem::path& elsewhere) {
+                             write_file(elsewhere / "kept", old);
+                             ASSERT_EQ(::chown((elsewhere / "kept").c_str(), 65534, 65534), 0);
+                         },
+                         "kept, a file of another user; this win was not recorded.",
+                         {{"kept", old}}});
+    } else {
         cases.push_back({"a link to another user's file",
                          "/etc/passwd",
                          [](const std::filesystem::path&) {},
@@ -930,8 +939,9 @@ TEST(ResultsFile, KeepsALinkAndReplacesOnlyASoundResultsFileThroughIt) {
         }
         // The link is kept as it was, the lock beside it, and nothing is made
         // or left where it leads.
-        ASSERT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(state / "results")));
-        EXPECT_EQ(std::filesystem::read_symlink(state / "results"), c.link);
+        EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(state / "results")));
+        std::error_code not_a_link;
+        EXPECT_EQ(std::filesystem::read_symlink(state / "results", not_a_link), c.link);
         EXPECT_EQ(names_in(state), (std::vector<std::string>{"results", "results.lock"}));
         EXPECT_EQ(names_in(elsewhere), names);
         for (const auto& [name, text] : c.files) {
