@@ -28,6 +28,7 @@ void Game::output() {
     show_status();
     draw_rows(console_, rows);
     board_on_screen_ = true;
+    rules_on_screen_ = false;
 }
 
 void Game::show_status() {
@@ -45,6 +46,7 @@ void Game::rule() {
     console_.write_line("5. Press P to force quit.");
     console_.write_line("6. Press O to restart the game.");
     console_.add_rules();
+    rules_on_screen_ = true;
 }
 
 }  // namespace maze

@@ -13,11 +13,19 @@ constexpr std::chrono::milliseconds win_time(5000);
 }  // namespace
 
 Game::Step Game::move(int dr, int dc) {
+    // A step that does not go through still brings the maze back over the
+    // rules, as one that goes through does; otherwise it sends nothing.
+    const auto refuse = [&] {
+        if (rules_on_screen_) {
+            output();
+        }
+        console_.step_refused(dr, dc);
+        return Step::blocked;
+    };
     const int tx = std::clamp(x + dr, 0, MAZE_SIZE2 - 1);
     const int ty = std::clamp(y + dc, 0, MAZE_SIZE - 1);
     if (tx == x && ty == y) {
-        console_.step_refused(dr, dc);
-        return Step::blocked;  // the edge of the grid
+        return refuse();  // the edge of the grid
     }
     char& target = maze.arr[tx][ty];
     char& left = maze.arr[x][y];
@@ -39,8 +47,7 @@ Game::Step Game::move(int dr, int dc) {
             fif();
             return Step::finished;
         default:
-            console_.step_refused(dr, dc);
-            return Step::blocked;  // a wall
+            return refuse();  // a wall
     }
     walked_[x][y] = true;
     x = tx;

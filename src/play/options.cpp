@@ -1,14 +1,46 @@
 #include "play/options.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
+#include <utility>
+#include <vector>
+
+#include "text/utf8.hpp"
 
 namespace maze {
 
 namespace {
 
+// Text from the command line as a message may show it: between quotes,
+// with control characters (C0, DEL, C1), bytes that are not UTF-8 and the
+// backslash written as escapes ("\x1b", "\u009b", "\xff", "\\"), so that
+// no argument echoed to the terminal can act on it (retitle the window, say).
 std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    static constexpr char hex[] = "0123456789abcdef";
+    const auto escape = [](std::string_view prefix, unsigned value) {
+        return std::string(prefix) + hex[(value >> 4) & 0xF] + hex[value & 0xF];
+    };
+    std::string shown = "'";
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t from = at;
+        const std::optional<char32_t> ch = decode_utf8(text, at);
+        if (!ch) {
+            for (std::size_t byte = from; byte < at; ++byte) {
+                shown += escape("\\x", static_cast<unsigned char>(text[byte]));
+            }
+        } else if (*ch < 0x20 || *ch == 0x7F) {
+            shown += escape("\\x", *ch);
+        } else if (*ch >= 0x80 && *ch < 0xA0) {
+            shown += escape("\\u00", *ch);
+        } else if (*ch == '\\') {
+            shown += "\\\\";
+        } else {
+            shown += text.substr(from, at - from);
+        }
+    }
+    return shown + "'";
 }
 
 // A whole number from 0 to 4294967295, digits only.
@@ -26,6 +58,24 @@ std::optional<std::uint32_t> seed_value(std::string_view text) {
 
 std::variant<Options, std::string> parse_options(std::span<const std::string_view> arguments) {
     Options options;
+    // Options that take no value, by their names.
+    const std::array<std::pair<std::string_view, bool*>, 6> flags{{{"--help", &options.help},
+                                                                   {"--version", &options.version},
+                                                                   {"--results", &options.results},
+                                                                   {"--daily", &options.daily},
+                                                                   {"--resume", &options.resume},
+                                                                   {"--describe", &options.describe}}};
+    // Each option may be given once: a second value would silently win over
+    // the first.
+    std::vector<std::string_view> given;
+    const auto given_again = [&given](std::string_view name) {
+        if (std::find(given.begin(), given.end(), name) != given.end()) {
+            return true;
+        }
+        given.push_back(name);
+        return false;
+    };
+    const auto twice = [](std::string_view name) { return std::string(name) + " may be given only once"; };
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string_view argument = arguments[at];
         if (argument == "--") {
@@ -34,28 +84,14 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
             }
             break;
         }
-        if (argument == "-h" || argument == "--help") {
-            options.help = true;
-            continue;
-        }
-        if (argument == "--version") {
-            options.version = true;
-            continue;
-        }
-        if (argument == "--results") {
-            options.results = true;
-            continue;
-        }
-        if (argument == "--daily") {
-            options.daily = true;
-            continue;
-        }
-        if (argument == "--resume") {
-            options.resume = true;
-            continue;
-        }
-        if (argument == "--describe") {
-            options.describe = true;
+        const std::string_view flag_name = argument == "-h" ? "--help" : argument;
+        if (const auto flag = std::find_if(flags.begin(), flags.end(),
+                                           [flag_name](const auto& named) { return named.first == flag_name; });
+            flag != flags.end()) {
+            if (given_again(flag->first)) {
+                return twice(flag->first);
+            }
+            *flag->second = true;
             continue;
         }
         // An option with a value, given after '=' or as the next argument.
@@ -70,6 +106,9 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
                 return "unknown option " + quoted(argument);
             }
             return "unexpected argument " + quoted(argument);
+        }
+        if (given_again(name)) {
+            return twice(name);
         }
         if (!value) {
             if (at + 1 == arguments.size()) {

@@ -29,7 +29,10 @@ struct Options {
 // exclude each other), and "--" as
 // the end of the options, which nothing may follow since the game takes no
 // operands. An option's value is the next argument as it stands, even "--".
-// Returns the options, or one line naming the problem.
+// Each option may be given once (-h and --help are one). Returns the
+// options, or one line naming the problem, in which an argument shows between
+// quotes with its control characters, bytes that are not UTF-8 and
+// backslashes written as escapes ("\x1b", "\u009b", "\xff", "\\").
 std::variant<Options, std::string> parse_options(std::span<const std::string_view> arguments);
 
 // The palette to draw in: the one asked for; else mono when NO_COLOR is set

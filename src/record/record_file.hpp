@@ -27,6 +27,18 @@ struct FileText {
 // read from it.
 FileText read_file_text(const std::filesystem::path& path, std::size_t limit);
 
+#ifndef _WIN32
+// The call through which read_file_text opens its file, the system's own
+// when left empty. The tests pass their own to put a fifo in the file's
+// place at the very moment it is opened, and back again just after.
+struct ReadCalls {
+    std::function<int(const char* path, int flags)> open;
+};
+
+// read_file_text(path, limit) opening the file through calls.
+FileText read_file_text(const std::filesystem::path& path, std::size_t limit, const ReadCalls& calls);
+#endif
+
 // The record's text: the name, the password digest and every cell code of
 // the board row by row, each on a line of its own.
 std::string record_text(std::string_view name, std::string_view digest, const Board& board);

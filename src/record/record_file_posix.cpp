@@ -223,11 +223,16 @@ std::error_code replace_through_named(const FileCalls& calls, const std::filesys
 }  // namespace
 
 FileText read_file_text(const std::filesystem::path& path, std::size_t limit) {
+    return read_file_text(path, limit, ReadCalls{});
+}
+
+FileText read_file_text(const std::filesystem::path& path, std::size_t limit, const ReadCalls& calls) {
     FileText read;
     // O_NONBLOCK: opening a fifo without a writer returns at once, where a
     // blocking open would wait for one for ever. It changes nothing in reading
     // a regular file, so it is left on.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const int fd = calls.open ? calls.open(path.c_str(), flags) : ::open(path.c_str(), flags);
     if (fd < 0) {
         read.missing = errno == ENOENT;
         read.error = read.missing ? "" : std::strerror(errno);

@@ -263,10 +263,10 @@ RecordOrError parse_record(std::string_view text) {
     return record;
 }
 
-RecordOrError read_record(const std::filesystem::path& path) {
-    // Looked at once opened, so that a fifo put in the record's place at any
-    // moment is refused rather than waited on.
-    const FileText read = read_file_text(path, record_size_limit);
+namespace {
+
+// What read_record says of the file's text as read.
+RecordOrError record_read(const FileText& read) {
     if (read.missing) {
         return fault("no such file");
     }
@@ -285,5 +285,19 @@ RecordOrError read_record(const std::filesystem::path& path) {
     }
     return parse_record(read.text);
 }
+
+}  // namespace
+
+RecordOrError read_record(const std::filesystem::path& path) {
+    // Looked at once opened, so that a fifo put in the record's place at any
+    // moment is refused rather than waited on.
+    return record_read(read_file_text(path, record_size_limit));
+}
+
+#ifndef _WIN32
+RecordOrError read_record(const std::filesystem::path& path, const ReadCalls& calls) {
+    return record_read(read_file_text(path, record_size_limit, calls));
+}
+#endif
 
 }  // namespace maze

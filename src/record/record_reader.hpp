@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "maze/board.hpp"
+#include "record/record_file.hpp"
 
 namespace maze {
 
@@ -54,5 +55,10 @@ RecordOrError parse_record(std::string_view text);
 // at most record_size_limit bytes. Never waits on a fifo or device, even one
 // swapped in for the record while it is opened.
 RecordOrError read_record(const std::filesystem::path& path);
+
+#ifndef _WIN32
+// read_record(path) opening the file through calls (see read_file_text).
+RecordOrError read_record(const std::filesystem::path& path, const ReadCalls& calls);
+#endif
 
 }  // namespace maze

@@ -164,6 +164,30 @@ std::variant<std::filesystem::path, std::string> move_aside(const std::filesyste
            " are all taken, so it could not be moved aside";
 }
 
+// Where the results kept at file are written: file itself, or, where file
+// is a symbolic link, the file it leads to (every link on the way followed),
+// so that the link stays. That file must be there already, be a regular
+// file and be the player's own: a link is never made to create a file
+// elsewhere or to replace another user's. Otherwise, why not.
+std::variant<std::filesystem::path, std::string> linked_file(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, error))) {
+        return file;
+    }
+    const std::filesystem::path target = std::filesystem::canonical(file, error);
+    if (error) {
+        return "it is a symbolic link that leads to no file (" + error.message() + ")";
+    }
+    const std::string link_to = "it is a symbolic link to " + shown(target);
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(target, error))) {
+        return link_to + ", which is not a regular file";
+    }
+    if (!results_platform::owned_by_this_user(target)) {
+        return link_to + ", a file of another user";
+    }
+    return target;
+}
+
 // The results in the file at file, or what is wrong with it, as
 // parse_results says; none and nothing wrong when there is no file.
 ParsedResults results_in(const std::filesystem::path& file) {
@@ -420,12 +444,27 @@ AddedResult add_result(const std::filesystem::path& file, const Result& win, mil
         return not_recorded(shown(lock_file) + ": it could not be locked (" + lock.error() + ")");
     }
 
-    ParsedResults parsed = results_in(file);
+    // A results file that is a symbolic link (into a synced folder, say)
+    // stays one: the file it leads to is replaced, in that file's folder.
+    const auto followed = linked_file(file);
+    if (const auto* why = std::get_if<std::string>(&followed)) {
+        return not_recorded(shown(file) + ": " + *why);
+    }
+    const std::filesystem::path& target = std::get<std::filesystem::path>(followed);
+    const bool through_link = target != file;
+
+    ParsedResults parsed = results_in(target);
     if (parsed.newer) {
-        return not_recorded(shown(file) + ": " + *parsed.problem);
+        return not_recorded(shown(target) + ": " + *parsed.problem);
     }
     std::vector<Result>& results = parsed.results;
     const std::optional<std::string>& damage = parsed.problem;
+    if (damage && through_link) {
+        // What a link leads to may be any file of the player's: only a sound
+        // results file is ever replaced through one.
+        return not_recorded(shown(file) + ": it is a symbolic link to " + shown(target) + ", and " + *damage +
+                            ", so neither is touched");
+    }
     std::string note;
     if (damage) {
         const auto aside = move_aside(file);
@@ -443,9 +482,9 @@ AddedResult add_result(const std::filesystem::path& file, const Result& win, mil
         return earlier.seed == win.seed && !earlier.resumed && !better_win(win, earlier);
     });
     results.push_back(win);
-    if (const std::error_code error = replace_file(file, format_results(kept_results(results)))) {
+    if (const std::error_code error = replace_file(target, format_results(kept_results(results)))) {
         added.new_best = false;
-        return not_recorded((note.empty() ? "" : note + "; then ") + shown(file) + ": it could not be written (" +
+        return not_recorded((note.empty() ? "" : note + "; then ") + shown(target) + ": it could not be written (" +
                             error.message() + ")");
     }
     added.recorded = true;

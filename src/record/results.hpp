@@ -140,6 +140,13 @@ struct AddedResult {
 // ".99" when that is taken, and the new file gets the good lines of the old
 // one (if its first line was right) and the win. A file written by a newer
 // version of the game is left alone and the win not recorded.
+//
+// A file that is a symbolic link stays one: the file it leads to is
+// replaced, in its own folder (the lock stays beside the link, and is never
+// itself a link). Only a regular file of the player's own that is empty or a
+// sound results file is written through a link; a link to anything else (no
+// file, a damaged file, another user's) is left alone with what it leads to,
+// and the win is not recorded.
 AddedResult add_result(const std::filesystem::path& file, const Result& win,
                        std::chrono::milliseconds lock_wait = std::chrono::seconds(2));
 

@@ -18,6 +18,11 @@ namespace maze::results_platform {
 // system's message on failure.
 std::optional<std::string> make_private_folders(const std::filesystem::path& folder);
 
+// Whether the file at path, a regular file reached without a symbolic link,
+// belongs to the user the game runs as. Always on Windows, where a file's
+// permissions are its folder's.
+bool owned_by_this_user(const std::filesystem::path& path);
+
 // An exclusive lock on a lock file of its own (made when missing), held
 // until this is destroyed: flock on POSIX, LockFileEx on Windows. Waits up
 // to `wait` for another holder to let go.

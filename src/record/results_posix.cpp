@@ -42,6 +42,11 @@ std::optional<std::string> make_private_folders(const std::filesystem::path& fol
     return std::nullopt;
 }
 
+bool owned_by_this_user(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && status.st_uid == ::geteuid();
+}
+
 FileLock::FileLock(const std::filesystem::path& path, std::chrono::milliseconds wait) {
     // O_NOFOLLOW: a symbolic link in its place, put there by whoever else
     // may write to the folder, is neither followed nor made a file at its

@@ -54,6 +54,10 @@ std::optional<std::string> make_private_folders(const std::filesystem::path& fol
     return std::nullopt;
 }
 
+bool owned_by_this_user(const std::filesystem::path&) {
+    return true;
+}
+
 FileLock::FileLock(const std::filesystem::path& path, std::chrono::milliseconds wait) {
     // FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link or junction in its
     // place is opened itself, neither followed nor made a file at its target,

@@ -122,6 +122,15 @@ TEST(DescribedConsole, AWholeGameIsToldInPlainLines) {
     EXPECT_FALSE(log.starts_with("\n"));
 }
 
+// A step after the rules brings the maze back even when it meets a wall, and
+// says so before the wall.
+TEST(DescribedConsole, AStepIntoAWallAfterTheRulesIsBackInTheMaze) {
+    Described d("rs");
+    EXPECT_EQ(d.run(), 0);
+    expect_plain(d.tty.log());
+    expect_lines_in_order(d.tty.log(), {"Game Rules", "At S.", "Game Rules", "Back to the maze.", "Down: wall."});
+}
+
 TEST(DescribedConsole, TheCountDownAndAPromptComeAsLinesWithoutLeadingBlanks) {
     Described d("on");
     EXPECT_EQ(d.run(), 0);

@@ -48,6 +48,16 @@ class CommandLine(unittest.TestCase):
         self.assertIn("neon", line)
         self.assertIn("--help", line)
 
+        # An option that would retitle the window is shown escaped, and a
+        # repeated option is refused: neither touches the terminal.
+        for arguments, said in (((b"--\x1b]0;owned\x07",), r"unknown option '--\x1b]0;owned\x07'"),
+                                (("--seed", "5", "--seed", "6"), "--seed may be given only once")):
+            with self.subTest(arguments):
+                refused = self.run_maze(*arguments)
+                self.assertEqual((refused.returncode, refused.stdout), (2, b""))
+                self.assertNotIn(b"\x1b", refused.stderr)
+                self.assertEqual(self.one_line(refused.stderr), "maze: %s (try 'maze --help')" % said)
+
     @unittest.skipUnless(os.path.exists("/dev/full"), "no /dev/full here")
     def test_help_or_version_that_cannot_be_written(self):
         for option, what in (("--help", "help"), ("--version", "version")):

@@ -94,7 +94,7 @@ TEST(CommandLoop, KeySequences) {
         {"off the grid at the start", "wa", 0, 0, 0, 0, "", {}},
         {"into the wall below the start", "s", 0, 0, 0, 0, "", {}},
         {"into a wall after a step", "ds", 0, 1, 1, 0, "", {}},
-        {"a wall leaves the rules on screen", "drs", 0, 1, 1, 0, "", {}},
+        {"a wall after the rules brings the maze back", "drs", 0, 1, 2, 0, "", {}},
         {"back onto the start", "da", 0, 0, 2, 0, "", {}},
         {"off the grid at the right edge", repeat('d', 49) + "dw", 0, 49, 49, 0, "", {}},
         {"a wall and the edge further down",
@@ -162,10 +162,38 @@ TEST(CommandLoop, KeySequences) {
     }
 }
 
-TEST(CommandLoop, RulesStayUntilTheNextDrawing) {
-    Fixture f("drs");
-    f.game.play();
-    EXPECT_EQ(f.console.screen().rfind("   Game Rules\n", 0), 0U);
+// The rules stay until the next step, and a step that meets a wall or the
+// edge is a step too: the maze comes back, and the player stays.
+TEST(CommandLoop, AfterTheRulesTheNextStepBringsTheMazeBack) {
+    struct Case {
+        const char* what;
+        std::string keys;
+        int column;        // where the player ends, on the top row
+        int drawings;      // of the board
+        bool rules_shown;  // at the end
+    };
+    const std::vector<Case> cases{
+        {"a step that goes through", "rd", 1, 1, false},
+        {"a step into a wall", "rs", 0, 1, false},
+        {"a step off the edge", "rw", 0, 1, false},
+        {"an arrow key into a wall", "r\x1b[B", 0, 1, false},
+        {"a wall after a step", "drs", 1, 2, false},
+        {"the edge after a step", "drw", 1, 2, false},
+        {"the rules again, then the edge", "rrw", 0, 1, false},
+        {"a key that is no step", "rx", 0, 0, true},
+        {"an upper-case step", "rS", 0, 0, true},
+        {"a wall before the rules", "sr", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(c.keys);
+        f.game.play();
+        EXPECT_EQ(f.game.x, 0);
+        EXPECT_EQ(f.game.y, c.column);
+        EXPECT_EQ(f.console.frames(), c.drawings);
+        EXPECT_EQ(f.console.screen().rfind("   Game Rules\n", 0) == 0, c.rules_shown) << f.console.screen();
+        expect_marker_under_player(f.game);
+    }
 }
 
 TEST(CommandLoop, PromptStaysAboveTheMoveThatAnsweredIt) {

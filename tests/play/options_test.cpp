@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -34,7 +35,19 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         {{"--seed", "007"}, "", false, false, 7U},
         {{"--palette", "safe", "--seed", "12"}, "", false, false, 12U, Palette::safe},
         {{"--palette=mono"}, "", false, false, {}, Palette::mono},
-        {{"--palette", "classic", "--palette", "safe"}, "", false, false, {}, Palette::safe},
+        // Each option once: a second value would otherwise silently win.
+        {{"--palette", "classic", "--palette", "safe"}, "--palette may be given only once"},
+        {{"--seed", "5", "--seed", "6"}, "--seed may be given only once"},
+        {{"--seed=5", "--seed", "5"}, "--seed may be given only once"},
+        {{"--seed", "5", "--seed=x"}, "--seed may be given only once"},
+        {{"--palette=mono", "--seed", "1", "--palette=mono"}, "--palette may be given only once"},
+        {{"-h", "--help"}, "--help may be given only once"},
+        {{"-h", "-h"}, "--help may be given only once"},
+        {{"--version", "--version"}, "--version may be given only once"},
+        {{"--results", "--results"}, "--results may be given only once"},
+        {{"--daily", "--describe", "--daily"}, "--daily may be given only once"},
+        {{"--resume", "--resume"}, "--resume may be given only once"},
+        {{"--describe", "--describe"}, "--describe may be given only once"},
         {{"--seed", "4294967296"}, "--seed takes a whole number from 0 to 4294967295, not '4294967296'"},
         {{"--seed", "-1"}, "--seed takes a whole number from 0 to 4294967295, not '-1'"},
         {{"--seed", "12x"}, "--seed takes a whole number from 0 to 4294967295, not '12x'"},
@@ -102,6 +115,49 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         EXPECT_EQ(options.daily, c.daily);
         EXPECT_EQ(options.resume, c.resume);
         EXPECT_EQ(options.describe, c.describe);
+    }
+}
+
+// An argument echoed in a message never reaches the terminal as a control:
+// control characters, C1 controls and bytes that are not UTF-8 show as
+// escapes, and so does the backslash that starts them, whatever message
+// shows the argument.
+TEST(Options, ArgumentsInMessagesAreShownEscaped) {
+    struct Case {
+        const char* what;
+        std::string argument;
+        std::string shown;  // between the quotes
+    };
+    const std::vector<Case> cases{
+        {"a window title set (OSC ... BEL)", "--\x1b]0;owned\a", R"(--\x1b]0;owned\x07)"},
+        {"a screen cleared", "-\x1b[2J", R"(-\x1b[2J)"},
+        {"a line feed, a carriage return and a tab", "--a\nb\rc\td", R"(--a\x0ab\x0dc\x09d)"},
+        {"DEL and U+0001", "--\x7f\x01", R"(--\x7f\x01)"},
+        {"C1 controls (CSI, OSC, NEL)",
+         "--\xc2\x9b"
+         "2J\xc2\x9d\xc2\x85",
+         R"(--\u009b2J\u009d\u0085)"},
+        {"bytes that are not UTF-8", "--\xff\xfe", R"(--\xff\xfe)"},
+        {"a character cut short", "--\xe2\x82", R"(--\xe2\x82)"},
+        {"an overlong slash", "--\xc0\xaf", R"(--\xc0\xaf)"},
+        {"a backslash", R"(--a\x1b)", R"(--a\\x1b)"},
+        {"printable UTF-8 stays", "--f\xc3\xa4rbe\xe2\x82\xac", "--f\xc3\xa4rbe\xe2\x82\xac"},
+        {"U+00A0, the first past C1, stays", "--\xc2\xa0", "--\xc2\xa0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string quoted = "'" + c.shown + "'";
+        const std::vector<std::pair<std::vector<std::string_view>, std::string>> messages{
+            {{c.argument}, "unknown option " + quoted},
+            {{"--", c.argument}, "unexpected argument " + quoted},
+            {{"--seed", c.argument}, "--seed takes a whole number from 0 to 4294967295, not " + quoted},
+            {{"--palette", c.argument}, "--palette takes classic, safe or mono, not " + quoted},
+        };
+        for (const auto& [arguments, message] : messages) {
+            const auto parsed = parse_options(arguments);
+            ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+            EXPECT_EQ(std::get<std::string>(parsed), message);
+        }
     }
 }
 

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -402,48 +406,163 @@ TEST(ReadRecord, AFileWithoutReadPermission) {
 #endif
 
 #ifdef __linux__
-// A record and a fifo without a writer trade places as fast as the system
-// lets them (renameat2 RENAME_EXCHANGE, so the name is never missing) while
-// a child reads the record again and again. Each read gives the record or
-// refuses the fifo; one that waited on the fifo would never end, and the
-// alarm ends the child instead.
+// Exchanges the files at two names in one step, so that neither name is
+// ever missing; false where the file system cannot.
+bool exchange(const std::filesystem::path& one, const std::filesystem::path& other) {
+    return ::renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+// What read runs into, said in a child that a read waiting on a fifo cannot
+// hold up: its text, or how the child ended.
+std::string said_in_a_child(const std::function<std::string()>& read, unsigned alarm_seconds = 5) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        ::alarm(alarm_seconds);
+        const std::string said = read();
+        const bool written = ::write(pipe_ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipe_ends[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t got = 0; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0) {
+            said.append(buffer, static_cast<std::size_t>(got));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    ::close(pipe_ends[0]);
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) {
+        return WTERMSIG(status) == SIGALRM ? "waited on the fifo until the alarm" : "killed by a signal";
+    }
+    return said;
+}
+
+// The reader is made to meet the race at its worst: the file at the name is
+// exchanged with the other one at the very moment it is opened, and back
+// just after, before anything else looks at the name. What was opened
+// decides, never what the name holds before or after: a reader that waited
+// on the fifo (a blocking open), read it (no look at what was opened) or
+// looked at the name instead of the open file says something else.
+TEST(ReadRecord, JudgesWhatItOpenedWhenTheFileIsSwappedAsItIsOpened) {
+    struct Case {
+        const char* what;
+        bool record_at_the_name;  // else the fifo is there until the open swaps them
+        std::string said;
+    };
+    const std::vector<Case> cases{
+        {"a fifo swapped in for the record as it is opened", true, "is not a regular file"},
+        {"the record swapped in for a fifo as it is opened", false, "accepted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchDir dir;
+        const std::filesystem::path path = dir / "Record.txt";
+        const std::filesystem::path other = dir / "other";
+        const std::filesystem::path& record_at = c.record_at_the_name ? path : other;
+        std::ofstream(record_at, std::ios::binary) << record(corner_way());
+        ASSERT_EQ(::mkfifo((c.record_at_the_name ? other : path).c_str(), 0600), 0);
+        if (!exchange(path, other) || !exchange(path, other)) {
+            GTEST_SKIP() << dir.path() << ": names cannot be exchanged here";
+        }
+        const std::string said = said_in_a_child([&] {
+            int opens = 0;
+            ReadCalls calls;
+            calls.open = [&](const char* name, int flags) {
+                ++opens;
+                if (name != path || !exchange(path, other)) {
+                    return -1;
+                }
+                const int fd = ::open(name, flags);
+                const int open_error = errno;
+                if (!exchange(path, other)) {
+                    std::_Exit(2);
+                }
+                errno = open_error;
+                return fd;
+            };
+            const std::string outcome_said = outcome(read_record(path, calls));
+            return opens == 1 ? outcome_said : std::to_string(opens) + " opens";
+        });
+        EXPECT_EQ(said, c.said);
+        // Swapped back: the name holds what it held before.
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(S_ISREG(status.st_mode), c.record_at_the_name);
+    }
+}
+
+// The same race left to the system: a record and a fifo without a writer
+// trade places as fast as they can while a child reads the record again and
+// again, each read giving the record or refusing the fifo. The child goes on
+// until the race has been seen to happen, whatever else the machine is
+// doing: each outcome many times, and many opens during which the name
+// changed files (looked at just before and just after the open).
 TEST(ReadRecord, NeverWaitsOnAFifoSwappedInWhileItIsOpened) {
+    constexpr int each_seen = 50;
     const ScratchDir dir;
     const std::filesystem::path path = dir / "Record.txt";
     const std::filesystem::path fifo = dir / "fifo";
     std::ofstream(path, std::ios::binary) << record(corner_way());
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    if (!exchange(path, fifo) || !exchange(path, fifo)) {
+        GTEST_SKIP() << dir.path() << ": names cannot be exchanged here";
+    }
 
     const pid_t swapper = ::fork();
     if (swapper == 0) {
-        while (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE) == 0) {
+        while (exchange(path, fifo)) {
         }
-        ::_exit(1);  // the file system cannot exchange names
+        ::_exit(1);
     }
     ASSERT_GT(swapper, 0);
-    const pid_t reader = ::fork();
-    if (reader == 0) {
-        ::alarm(20);
-        for (int i = 0; i < 3000; ++i) {
-            const std::string said = outcome(read_record(path));
-            if (said != "accepted" && said != "is not a regular file") {
-                ::_exit(1);
+    const std::string said = said_in_a_child(
+        [&] {
+            int accepted = 0;
+            int refused = 0;
+            int overlapped = 0;
+            ReadCalls calls;
+            calls.open = [&](const char* name, int flags) {
+                struct stat before {};
+                struct stat after {};
+                const bool looked = ::stat(name, &before) == 0;
+                const int fd = ::open(name, flags);
+                const int open_error = errno;
+                if (looked && ::stat(name, &after) == 0 && before.st_ino != after.st_ino) {
+                    ++overlapped;
+                }
+                errno = open_error;
+                return fd;
+            };
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (accepted < each_seen || refused < each_seen || overlapped < each_seen) {
+                if (std::chrono::steady_clock::now() > give_up) {
+                    return "in 30 s, only " + std::to_string(accepted) + " records, " + std::to_string(refused) +
+                           " fifos and " + std::to_string(overlapped) + " swaps during an open";
+                }
+                const std::string outcome_said = outcome(read_record(path, calls));
+                if (outcome_said == "accepted") {
+                    ++accepted;
+                } else if (outcome_said == "is not a regular file") {
+                    ++refused;
+                } else {
+                    return outcome_said;
+                }
             }
-        }
-        ::_exit(0);
-    }
-    ASSERT_GT(reader, 0);
-    int read_status = -1;
-    ASSERT_EQ(::waitpid(reader, &read_status, 0), reader);
-    int swap_status = -1;
-    const bool swapping = ::waitpid(swapper, &swap_status, WNOHANG) == 0;
+            return std::string("the race happened");
+        },
+        40);
     ::kill(swapper, SIGKILL);
     ::waitpid(swapper, nullptr, 0);
-    if (!swapping) {
-        GTEST_SKIP() << dir.path() << ": names cannot be exchanged here";
-    }
-    EXPECT_FALSE(WIFSIGNALED(read_status) && WTERMSIG(read_status) == SIGALRM) << "a read waited on the fifo";
-    EXPECT_TRUE(WIFEXITED(read_status) && WEXITSTATUS(read_status) == 0) << "status " << read_status;
+    EXPECT_EQ(said, "the race happened");
 }
 #endif
 

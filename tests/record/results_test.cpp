@@ -833,6 +833,128 @@ TEST(ResultsFile, TakesNoLockThroughALinkOrOnWhatIsNotAFile) {
     }
 }
 
+// A results file that is a symbolic link (into a synced folder, say) stays
+// one, and the file it leads to is replaced in its own folder; only a sound
+// results file of the player's own is written through a link. The lock
+// stays beside the link.
+TEST(ResultsFile, KeepsALinkAndReplacesOnlyASoundResultsFileThroughIt) {
+    const std::string old = file_of({win(1, 10, 10, 5)});
+    const std::string foreign = "export PATH=/usr/bin\n";
+    struct Case {
+        const char* name;
+        std::string link;  // what the link in state/ holds
+        std::function<void(const std::filesystem::path& elsewhere)> prepare;
+        std::string said;                          // the problem; "" when the win is recorded
+        std::map<std::string, std::string> files;  // whole files in elsewhere/ afterwards
+    };
+    const auto holding = [](std::string name, std::string text) {
+        return [name, text](const std::filesystem::path& elsewhere) { write_file(elsewhere / name, text); };
+    };
+    const std::string both = file_of({win(1, 10, 10, 5), win(2, 10, 10, 5)});
+    std::vector<Case> cases{
+        {"a link to a results file", "../elsewhere/kept", holding("kept", old), "", {{"kept", both}}},
+        {"a link to an empty file",
+         "../elsewhere/kept",
+         holding("kept", ""),
+         "",
+         {{"kept", file_of({win(2, 10, 10, 5)})}}},
+        {"a link to a link to a results file",
+         "../elsewhere/link",
+         [&](const std::filesystem::path& elsewhere) {
+             write_file(elsewhere / "kept", old);
+             std::filesystem::create_symlink("kept", elsewhere / "link");
+         },
+         "",
+         {{"kept", both}}},
+        {"a link to no file",
+         "../elsewhere/kept",
+         [](const std::filesystem::path&) {},
+         "results: it is a symbolic link that leads to no file (No such file or directory); this win was not "
+         "recorded.",
+         {}},
+        {"a link to a file that is no results file",
+         "../elsewhere/kept",
+         holding("kept", foreign),
+         "results: it is a symbolic link to ",
+         {{"kept", foreign}}},
+        {"a link to a results file with a damaged line",
+         "../elsewhere/kept",
+         holding("kept", old + "not a result\n"),
+         "kept, and line 3 is damaged, so neither is touched; this win was "
+         "not recorded.",
+         {{"kept", old + "not a result\n"}}},
+        {"a link to a newer game's file",
+         "../elsewhere/kept",
+         holding("kept", "maze results 2\n"),
+         "kept: it is from a newer version of the game (\"maze results 2\"); this win was not recorded.",
+         {{"kept", "maze results 2\n"}}},
+        {"a link to a folder",
+         "../elsewhere/folder",
+         [](const std::filesystem::path& elsewhere) { std::filesystem::create_directory(elsewhere / "folder"); },
+         "folder, which is not a regular file; this win was not recorded.",
+         {}},
+        {"a link to a fifo",
+         "../elsewhere/fifo",
+         [](const std::filesystem::path& elsewhere) { ::mkfifo((elsewhere / "fifo").c_str(), 0600); },
+         "fifo, which is not a regular file; this win was not recorded.",
+         {}},
+    };
+    // Another user's file: one given away where the tests run as root, else
+    // one of root's.
+    if (::geteuid() == 0) {
+        cases.push_back({"a link to another user's results file",
+                         "../elsewhere/kept",
+                         [&](const std::filesystem::path& elsewhere) {
+                             write_file(elsewhere / "kept", old);
+                             ASSERT_EQ(::chown((elsewhere / "kept").c_str(), 65534, 65534), 0);
+                         },
+                         "kept, a file of another user; this win was not recorded.",
+                         {{"kept", old}}});
+    } else {
+        cases.push_back({"a link to another user's file",
+                         "/etc/passwd",
+                         [](const std::filesystem::path&) {},
+                         "results: it is a symbolic link to /etc/passwd, a file of another user; this win was not "
+                         "recorded.",
+                         {}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchDir scratch;
+        const std::filesystem::path state = scratch / "state";
+        const std::filesystem::path elsewhere = scratch / "elsewhere";
+        std::filesystem::create_directory(state);
+        std::filesystem::create_directory(elsewhere);
+        c.prepare(elsewhere);
+        std::filesystem::create_symlink(c.link, state / "results");
+        const std::vector<std::string> names = names_in(elsewhere);
+
+        const AddedResult added = add_result(state / "results", win(2, 10, 10, 5));
+        EXPECT_EQ(added.recorded, c.said.empty());
+        if (c.said.empty()) {
+            EXPECT_EQ(added.problem, std::nullopt);
+        } else {
+            ASSERT_TRUE(added.problem.has_value());
+            EXPECT_NE(added.problem->find(c.said), std::string::npos) << *added.problem;
+        }
+        // The link is kept as it was, the lock beside it, and nothing is made
+        // or left where it leads.
+        EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(state / "results")));
+        std::error_code not_a_link;
+        EXPECT_EQ(std::filesystem::read_symlink(state / "results", not_a_link), c.link);
+        EXPECT_EQ(names_in(state), (std::vector<std::string>{"results", "results.lock"}));
+        EXPECT_EQ(names_in(elsewhere), names);
+        for (const auto& [name, text] : c.files) {
+            EXPECT_EQ(read_file(elsewhere / name), text) << name;
+        }
+        if (c.said.empty()) {
+            struct stat status {};
+            ASSERT_EQ(::stat((state / "results").c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0600U) << "the results are the player's alone";
+        }
+    }
+}
+
 // Two children, started together, each add their wins as fast as they can,
 // the folder not made yet; each exits 0 when every one of its wins was
 // recorded without a word. Back-to-back adds can keep a polling waiter out
