@@ -407,7 +407,7 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
     colour_legend_ended.back().bg.replace(41, 9, std::string(9, '.'));
     // The legend's fill reaches the window's edge.
     std::vector<ShownRow> colour_beside = beside(colour_compact, 50, 13, 67, '2', '0');
-    colour_beside.back().text.replace(50, 17, std::string(17, ' '));
+    colour_beside.back().text.replace(colour_beside.back().text.size() - 17, 17, std::string(17, ' '));
     colour_beside.back().fg.replace(50, 17, std::string(17, '2'));
     colour_beside.back().bg.replace(50, 17, std::string(17, '0'));
 
@@ -519,7 +519,7 @@ void PrintTo(Shown shown, std::ostream* out) {
 
 // The start is at the board's top left and the finish at its bottom right.
 // In the compact board they are the upper halves of its first and last rows:
-// in colour upper half blocks in their colours, by shape their letters; the
+// in colour the background of lower half blocks, by shape their letters; the
 // legend follows, starting with a colour sample, a letter or a wall's shape.
 // In mono the board, and so each of these, starts inside its edge.
 Shown shown_layout(const testing::TermSnapshot& screen, const Look& look) {
@@ -529,9 +529,9 @@ Shown shown_layout(const testing::TermSnapshot& screen, const Look& look) {
         }
         return screen.at(row, column);
     };
-    const auto is = [&cell](int row, int column, char32_t ch, std::optional<Shade> fg = std::nullopt) {
+    const auto is = [&cell](int row, int column, char32_t ch, std::optional<Shade> bg = std::nullopt) {
         const auto at = cell(row, column);
-        return at && at->ch == ch && (!fg || at->fg == testing::term_color(*fg));
+        return at && at->ch == ch && (!bg || at->bg == testing::term_color(*bg));
     };
     for (int row = 0; row < screen.size.rows; ++row) {
         if (is(row, 0, U'M') && is(row, 5, U'c') && is(row, 8, U':')) {
@@ -546,10 +546,10 @@ Shown shown_layout(const testing::TermSnapshot& screen, const Look& look) {
         return Shown::whole;
     }
     const auto finish_at = [&is, finish, edge](int row) {
-        return is(row, edge + MAZE_SIZE - 1, U'\u2580', finish) || is(row, edge + MAZE_SIZE - 1, U'F');
+        return is(row, edge + MAZE_SIZE - 1, U'\u2584', finish) || is(row, edge + MAZE_SIZE - 1, U'F');
     };
     const auto legend_at = [&is](int row) { return is(row, 0, U'\u2588') || is(row, 0, U' ') || is(row, 0, U'|'); };
-    if ((is(edge, edge, U'\u2580', start) || is(edge, edge, U'S')) && finish_at(last)) {
+    if ((is(edge, edge, U'\u2584', start) || is(edge, edge, U'S')) && finish_at(last)) {
         return Shown::compact;
     }
     if (finish_at(last - 1) && legend_at(last + edge)) {

@@ -441,7 +441,9 @@ inline Trial run(const Recipe& recipe) {
         trial.failure = "render(shown, wanted) does not show wanted:\n" + wrong;
         return trial;
     }
-    const std::size_t whole = full_paint(wanted).size();
+    // A full paint from a terminal left in reverse video ends it first.
+    const bool reversed = trial.from.cursor_known() && trial.from.pen() == Ink::reversed;
+    const std::size_t whole = full_paint(wanted, reversed).size();
     if (trial.bytes.size() > whole) {
         trial.failure = "render sent " + std::to_string(trial.bytes.size()) + " bytes, a full paint takes " +
                         std::to_string(whole) + "\n";
