@@ -9,6 +9,7 @@ inline constexpr std::string_view cursor_home = "\x1b[H";              // CUP: c
 inline constexpr std::string_view erase_display = "\x1b[2J";           // ED 2: erase the whole display
 inline constexpr std::string_view erase_line_right = "\x1b[K";         // EL 0: erase to the end of the line
 inline constexpr std::string_view plain_colors = "\x1b[0m";            // SGR 0: the terminal's own colours
+inline constexpr std::string_view reversed_colors = "\x1b[0;7m";       // SGR 0 and 7: the same, reversed
 inline constexpr std::string_view push_title = "\x1b[22;0t";           // XTWINOPS: save icon and window title
 inline constexpr std::string_view pop_title = "\x1b[23;0t";            // XTWINOPS: restore the saved title
 inline constexpr std::string_view set_title_start = "\x1b]0;";         // OSC 0: set icon and window title...

@@ -18,11 +18,15 @@ namespace {
 constexpr std::size_t tearing_size = 1024;
 
 // The sequence that makes later text appear in these colours: SGR 0 for the
-// terminal's own, else its foreground (30-37, 90-97 or 39) and background
-// (40-47, 100-107 or 49) colours.
-std::string sequence_for(Ink ink) {
+// terminal's own, SGR 0 and 7 for them reversed, else its foreground (30-37,
+// 90-97 or 39) and background (40-47, 100-107 or 49) colours, reverse video
+// ended first (SGR 27) where it may be on.
+std::string sequence_for(Ink ink, bool reversed_before = false) {
     if (ink == Ink::plain) {
         return std::string(ansi::plain_colors);
+    }
+    if (ink == Ink::reversed) {
+        return std::string(ansi::reversed_colors);
     }
     const auto code = [](Shade shade, int base) {
         switch (shade) {
@@ -40,7 +44,7 @@ std::string sequence_for(Ink ink) {
                 return std::to_string(base + static_cast<int>(shade) - 1);
         }
     };
-    return "\x1b[" + code(foreground(ink), 30) + ";" + code(background(ink), 40) + "m";
+    return (reversed_before ? "\x1b[27;" : "\x1b[") + code(foreground(ink), 30) + ";" + code(background(ink), 40) + "m";
 }
 
 // "ESC [ n final", with n left out when it is 1.
@@ -94,7 +98,7 @@ public:
 
     void set_ink(Ink ink) {
         if (!pen_known_ || pen_ != ink) {
-            out_ += sequence_for(ink);
+            out_ += sequence_for(ink, pen_known_ && pen_ == Ink::reversed);
             pen_ = ink;
             pen_known_ = true;
         }
@@ -238,7 +242,8 @@ std::vector<bool> changed_cells(const Screen& from, const Screen& to, int row) {
 int blank_tail(const Screen& to, int row) {
     const int columns = to.size().columns;
     const Cell last = to.at(row, columns - 1);
-    if (last.ch != U' ' || last.width != 1) {
+    // Terminals erase in the background colour alone, never reversed.
+    if (last.ch != U' ' || last.width != 1 || last.ink == Ink::reversed) {
         return columns;
     }
     int start = columns - 1;
@@ -310,13 +315,13 @@ std::string paint_changes(Painter painter, const Screen& from, const Screen& to)
 }
 
 // The colours most of the window's blank cells have: the whole window is
-// erased in them first.
+// erased in them first. Reversed blanks are written, never erased.
 Ink main_blank_ink(const Screen& screen) {
     std::array<int, 256> counts{};
     for (int row = 0; row < screen.size().rows; ++row) {
         for (int column = 0; column < screen.size().columns; ++column) {
             const Cell& cell = screen.at(row, column);
-            if (cell.ch == U' ' && cell.width == 1) {
+            if (cell.ch == U' ' && cell.width == 1 && cell.ink != Ink::reversed) {
                 ++counts[static_cast<std::size_t>(cell.ink)];
             }
         }
@@ -363,10 +368,10 @@ std::string framed(std::string_view frame, bool bracket, std::optional<bool> cur
 
 }  // namespace
 
-std::string full_paint(const Screen& drawn) {
+std::string full_paint(const Screen& drawn, bool reversed_before) {
     const Ink ink = main_blank_ink(drawn);
     const Screen erased(drawn.size(), ink);  // what home and erase leave
-    std::string frame(sequence_for(ink));
+    std::string frame(sequence_for(ink, reversed_before));
     frame += ansi::cursor_home;
     frame += ansi::erase_display;
     frame += paint_changes(Painter(drawn, erased), erased, drawn);
@@ -375,8 +380,9 @@ std::string full_paint(const Screen& drawn) {
 }
 
 std::string render(const Screen& shown, const Screen& drawn) {
+    const bool reversed_before = shown.cursor_known() && shown.pen() == Ink::reversed;
     if (shown.size() != drawn.size()) {
-        return full_paint(drawn);
+        return full_paint(drawn, reversed_before);
     }
     if (shown == drawn) {
         return "";
@@ -388,7 +394,10 @@ std::string render(const Screen& shown, const Screen& drawn) {
     const long scrolled = drawn.scrolls() - shown.scrolls();
     if (shown.cursor_known() && scrolled > 0 && scrolled < drawn.size().rows) {
         const int lines = static_cast<int>(scrolled);
-        const Ink ink = drawn.at(drawn.size().rows - 1, drawn.size().columns - 1).ink;
+        Ink ink = drawn.at(drawn.size().rows - 1, drawn.size().columns - 1).ink;
+        if (ink == Ink::reversed) {
+            ink = Ink::plain;  // rows scrolled in are blank in a background colour, never reversed
+        }
         Painter scroller(drawn, shown);
         scroller.scroll(lines, ink);
         Screen moved = shown;
@@ -411,7 +420,7 @@ std::string render(const Screen& shown, const Screen& drawn) {
     best = framed(best, best.size() > tearing_size, cursor_visible);
     // A full paint writes at least one byte for every cell that is not blank.
     if (fewer_visible_cells(drawn, best.size())) {
-        std::string whole = full_paint(drawn);
+        std::string whole = full_paint(drawn, reversed_before);
         if (whole.size() <= best.size()) {
             return whole;
         }

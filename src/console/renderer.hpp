@@ -15,7 +15,9 @@ namespace maze {
 std::string render(const Screen& shown, const Screen& drawn);
 
 // The whole window painted afresh: home, erase, every row, the cursor hidden
-// or shown, bracketed as one synchronized update.
-std::string full_paint(const Screen& drawn);
+// or shown, bracketed as one synchronized update; reverse video ended first
+// where it was on. A terminal whose state is unknown is taken to have none
+// on, as the game's own stop leaves it (its colours reset) and a shell's.
+std::string full_paint(const Screen& drawn, bool reversed_before = false);
 
 }  // namespace maze

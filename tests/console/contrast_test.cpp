@@ -99,8 +99,9 @@ std::map<char, Seen> seen_cells(const Look& look, WindowSize window) {
         const int column = static_cast<int>(i);
         Seen cell;
         if (compact) {
-            // An upper half block: the cell is its foreground.
-            cell.area = screen.at(edge, edge + column).fg;
+            // A lower half block on the upper cell's colour: with one board
+            // row, the cell is the background.
+            cell.area = screen.at(edge, edge + column).bg;
         } else {
             // Two columns, each on the colour the cell shows: a block in that
             // colour on itself, a letter and a blank on the marker's colour.

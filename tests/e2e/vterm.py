@@ -170,6 +170,14 @@ class VTerm:
         text = text or " "  # never written, or erased
         return text, _colour(cell.fg, _COLOR_DEFAULT_FG), _colour(cell.bg, _COLOR_DEFAULT_BG)
 
+    def reversed(self, row, column):
+        """Whether a cell shows in reverse video (the attributes' sixth bit,
+        after bold, underline's two, italic and blink)."""
+        cell = _Cell()
+        if not self._lib.vterm_screen_get_cell(self._screen, _Pos(row, column), ctypes.byref(cell)):
+            raise IndexError((row, column))
+        return bool(cell.attrs & (1 << 5))
+
     def text(self, row):
         """One row's characters, trailing blanks left out."""
         return "".join(self.cell(row, c)[0] for c in range(self.columns)).rstrip(" ")

@@ -95,22 +95,30 @@ class Windows(unittest.TestCase):
                 self.assertEqual(game.wait(), 0)
 
 
-# The characters of each look: the compact board's for walls in both board
-# cells of a text cell, the upper only and the lower only, and the whole
-# board's wall cell; a path is blank in both. In ASCII the last text row's
-# cells are the upper board cell's alone, drawn whole.
-MONO_SHAPES = {"both": "\u2588", "upper": "\u2580", "lower": "\u2584", "wall": "\u2588\u2588", "last_whole": False,
-               "legend": "\u2588 \u2580 \u2584 wall  S start  F finish  0 you"}
-ASCII_SHAPES = {"both": "|", "upper": "'", "lower": "_", "wall": "##", "last_whole": True,
+# The characters of each look, a character in reverse video marked by a
+# '~' before it: the compact board's for walls in both board cells of a text
+# cell, the upper only and the lower only, and the whole board's wall cell;
+# a path is blank in both. In blocks a wall in the upper cell is the
+# reversed background. In ASCII the last text row's cells are the upper
+# board cell's alone, drawn whole.
+MONO_SHAPES = {"both": "~ ", "upper": "~\u2584", "lower": "\u2584", "wall": "~ ~ ", "last_whole": False,
+               "legend": "~  ~\u2584 \u2584 wall  S start  F finish  0 you"}
+ASCII_SHAPES = {"both": "|", "upper": "'", "lower": "_", "wall": "~ ~ ", "last_whole": True,
                 "legend": "| ' _ wall  S start  F finish  0 you"}
 
 
+def shape(vt, row, column):
+    """A cell's character, '~' before it where it shows in reverse video."""
+    return ("~" if vt.reversed(row, column) else "") + vt.cell(row, column)[0]
+
+
 def compact_by_shape(vt, shapes):
-    """The compact board's 13 rows of 50 characters inside its edge, once all
-    of it and its legend are there."""
-    rows = [vt.text(row)[1:BOARD_COLUMNS + 1].ljust(BOARD_COLUMNS) for row in range(1, 14)]  # the status may follow
-    allowed = set(" SF0" + shapes["both"] + shapes["upper"] + shapes["lower"])
-    if vt.text(15) != shapes["legend"] or any(len(row) != BOARD_COLUMNS or set(row) - allowed for row in rows):
+    """The compact board's 13 rows of 50 cells inside its edge, once all of
+    it and its legend are there."""
+    rows = [[shape(vt, row, column) for column in range(1, BOARD_COLUMNS + 1)] for row in range(1, 14)]
+    legend = "".join(shape(vt, 15, column) for column in range(vt.columns)).rstrip(" ")
+    allowed = {" ", "S", "F", "0", shapes["both"], shapes["upper"], shapes["lower"]}
+    if legend != shapes["legend"] or any(set(row) - allowed for row in rows):
         return None
     return rows
 
@@ -122,7 +130,7 @@ def whole_by_shape(vt, shapes):
     for row in range(BOARD_ROWS):
         line = ""
         for column in range(BOARD_COLUMNS):
-            pair = vt.cell(row + 1, 2 * column + 1)[0] + vt.cell(row + 1, 2 * column + 2)[0]
+            pair = shape(vt, row + 1, 2 * column + 1) + shape(vt, row + 1, 2 * column + 2)
             if pair == shapes["wall"]:
                 line += "*"
             elif pair == "  ":
@@ -140,21 +148,21 @@ def shaped(board, shapes):
     text row, a marker's letter (the player's first) where one stands."""
     rows = []
     for row in range(0, len(board), 2):
-        text = ""
+        text = []
         for column in range(BOARD_COLUMNS):
             upper = board[row][column]
             lower = board[row + 1][column] if row + 1 < len(board) else (upper if shapes["last_whole"] else "+")
             marker = next((m for m in "0SF" if m in (upper, lower)), None)
             if marker:
-                text += marker
+                text.append(marker)
             elif upper == "*" and lower == "*":
-                text += shapes["both"]
+                text.append(shapes["both"])
             elif upper == "*":
-                text += shapes["upper"]
+                text.append(shapes["upper"])
             elif lower == "*":
-                text += shapes["lower"]
+                text.append(shapes["lower"])
             else:
-                text += " "
+                text.append(" ")
         rows.append(text)
     return rows
 
@@ -171,13 +179,13 @@ COMPACT = {"red": RED, "green": GREEN, "S": 15, "F": 4, "0": BLACK}
 
 def shows_compact(vt, board, columns=BOARD_COLUMNS, under=None):
     """Whether the window shows the board compactly, from its first column
-    up to columns: each text cell an upper half block in the upper board
-    cell's colour on the lower one's (black under the last row), then the
+    up to columns: each text cell a lower half block in the lower board
+    cell's colour (black under the last row) on the upper one's, then the
     legend, or the line under given."""
     for row in range(0, len(board), 2):
         for column, upper in enumerate(board[row][:columns]):
             lower = board[row + 1][column] if row + 1 < len(board) else None
-            wanted = ("\u2580", COMPACT[upper], BLACK if lower is None else COMPACT[lower])
+            wanted = ("\u2584", BLACK if lower is None else COMPACT[lower], COMPACT[upper])
             if vt.cell(row // 2, column) != wanted:
                 return False
     return vt.text(13) == under if under else vt.text(13).startswith("\u2588 wall")

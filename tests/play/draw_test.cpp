@@ -75,6 +75,14 @@ TEST(Drawing, EveryRowOfTheBoardFillsOneHundredColumns) {
     EXPECT_EQ(console.color(), Color::green) << "text after a drawing is green";
 }
 
+std::string repeated(std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
 // A row as spans of text, each in one foreground and background ('.' the
 // terminal's own, else the palette index: 0 black, 1 red, 2 green, 4 blue;
 // b bright yellow, e bright cyan, f bright white).
@@ -101,18 +109,20 @@ ShownRow spans(std::initializer_list<Span> parts) {
 // background, then the legend under the compact board. In colour every
 // cell stands on the colour it shows, so that no seam of black shows
 // between rows whatever the font: a wall, a path or the trail a block (in
-// ASCII blanks) on its own colour; in the compact board an upper half block
-// on the lower cell's colour, or in ASCII blanks on the cells' colour, the
-// floor '_' or the stub '\'' in the wall's colour on the path's where only
-// one of the two is a wall, and a marker's letter on its colour. In mono
-// the board has an edge, and its cells are shapes in the terminal's own
-// colours. The legend lists the trail while it shows.
+// ASCII blanks) on its own colour; in the compact board a lower half block
+// in the lower cell's colour on the upper cell's, so that a pixel row the
+// glyph leaves at the cell's top shows the upper cell (a swapped half or
+// swapped colours fail here). In mono the board has a solid edge, its walls
+// are reversed blanks and its other cells shapes in the terminal's own
+// colours. The legend lists the trail while it shows; its player stands
+// between two cells of path. ASCII with colours has no compact board.
 TEST(Drawing, EveryCellOfEachLookAndLayout) {
     const std::array<std::string_view, 3> rows{"S+*.", "*0+.", "+*F*"};
-    const std::string half = "\u2580";
+    const std::string half = "\u2584";
     const std::string full = "\u2588";
     const std::string blank = "  ";
-    const std::string across = "\u2500\u2500\u2500\u2500";
+    const std::string lower6 = repeated(half, 6);
+    const std::string lower10 = repeated(half, 10);
     struct Case {
         const char* name;
         Look look;
@@ -141,85 +151,82 @@ TEST(Drawing, EveryCellOfEachLookAndLayout) {
          {Palette::safe, false, true},
          {120, 30},
          {spans({{"S ", '0', 'e'}, {blank, 'b', 'b'}, {blank, '4', '4'}, {blank, '2', '2'}})}},
-        {"mono, whole: an edge, solid walls, blank paths, dots walked",
+        {"mono, whole: a solid edge, walls reversed blanks, blank paths, dots walked",
          {Palette::mono, true, true},
          {120, 30},
-         {spans({{"\u250C" + across + across + "\u2510", '.', '.'}}),
-          spans({{"\u2502S   " + block + "\u00B7\u00B7\u2502", '.', '.'}}),
-          spans({{"\u2502" + block + "0   \u00B7\u00B7\u2502", '.', '.'}}),
-          spans({{"\u2502  " + block + "F " + block + "\u2502", '.', '.'}}),
-          spans({{"\u2514" + across + across + "\u2518", '.', '.'}})}},
-        {"mono in ASCII, whole",
+         {spans({{lower10, '.', '.'}}),
+          spans({{" ", 'r', 'r'}, {"S   ", '.', '.'}, {blank, 'r', 'r'}, {"\u00B7\u00B7", '.', '.'}, {" ", 'r', 'r'}}),
+          spans({{" ", 'r', 'r'}, {blank, 'r', 'r'}, {"0   \u00B7\u00B7", '.', '.'}, {" ", 'r', 'r'}}),
+          spans({{" ", 'r', 'r'},
+                 {blank, '.', '.'},
+                 {blank, 'r', 'r'},
+                 {"F ", '.', '.'},
+                 {blank, 'r', 'r'},
+                 {" ", 'r', 'r'}}),
+          spans({{lower10, 'r', 'r'}})}},
+        {"mono in ASCII, whole: an edge in lines, walls reversed blanks",
          {Palette::mono, false, true},
          {120, 30},
-         {spans({{"+--------+", '.', '.'}}), spans({{"|S   ##..|", '.', '.'}})}},
-        {"classic, compact: the upper cell in front, the lower behind",
+         {spans({{"+--------+", '.', '.'}}), spans({{"|S   ", '.', '.'}, {blank, 'r', 'r'}, {"..|", '.', '.'}})}},
+        {"classic, compact: the lower cell in front, the upper behind",
          {Palette::classic, true, true},
          {60, 20},
-         {spans({{half, 'f', '1'}, {half, '2', '0'}, {half, '1', '2'}, {half, 'b', 'b'}}),
-          spans({{half, '2', '0'}, {half, '1', '0'}, {half, '4', '0'}, {half, '1', '0'}}),
+         {spans({{half, '1', 'f'}, {half, '0', '2'}, {half, '2', '1'}, {half, 'b', 'b'}}),
+          spans({{half, '0', '2'}, {half, '0', '1'}, {half, '0', '4'}, {half, '0', '1'}}),
           spans({{full, '1', '1'},
                  {" wall  ", '2', '0'},
                  {full, '2', '2'},
                  {" path  ", '2', '0'},
-                 {half, 'f', '2'},
+                 {half, '2', 'f'},
                  {" start  ", '2', '0'},
-                 {half, '4', '2'},
-                 {" finish  ", '2', '0'},
-                 {half, '0', '2'},
+                 {half, '2', '4'},
+                 {" finish ", '2', '0'},
+                 {full, '2', '2'},
+                 {half, '2', '0'},
+                 {full, '2', '2'},
                  {" you  ", '2', '0'},
                  {full, 'b', 'b'},
                  {" trail", '2', '0'}})}},
         {"safe, compact",
          {Palette::safe, true, true},
          {60, 20},
-         {spans({{half, 'e', '4'}, {half, 'b', '0'}, {half, '4', 'b'}, {half, '2', '2'}}),
-          spans({{half, 'b', '0'}, {half, '4', '0'}, {half, '1', '0'}, {half, '4', '0'}}),
+         {spans({{half, '4', 'e'}, {half, '0', 'b'}, {half, 'b', '4'}, {half, '2', '2'}}),
+          spans({{half, '0', 'b'}, {half, '0', '4'}, {half, '0', '1'}, {half, '0', '4'}}),
           spans({{full, '4', '4'},
                  {" wall  ", 'b', '0'},
                  {full, 'b', 'b'},
                  {" path  ", 'b', '0'},
-                 {half, 'e', 'b'},
+                 {half, 'b', 'e'},
                  {" start  ", 'b', '0'},
-                 {half, '1', 'b'},
-                 {" finish  ", 'b', '0'},
-                 {half, '0', 'b'},
+                 {half, 'b', '1'},
+                 {" finish ", 'b', '0'},
+                 {full, 'b', 'b'},
+                 {half, 'b', '0'},
+                 {full, 'b', 'b'},
                  {" you  ", 'b', '0'},
                  {full, '2', '2'},
                  {" trail", 'b', '0'}})}},
-        {"classic in ASCII, compact: coloured cells, a stub where the upper cell alone is a wall",
-         {Palette::classic, false, true},
-         {60, 20},
-         {spans({{"S", '0', 'f'}, {"0", '2', '0'}, {"'", '1', '2'}, {" ", 'b', 'b'}}),
-          spans({{" ", '2', '2'}, {" ", '1', '1'}, {"F", 'f', '4'}, {" ", '1', '1'}}),
-          spans({{" ", '1', '1'},
-                 {" wall  ", '2', '0'},
-                 {" ", '2', '2'},
-                 {" path  ", '2', '0'},
-                 {"S", '0', 'f'},
-                 {" start  ", '2', '0'},
-                 {"F", 'f', '4'},
-                 {" finish  ", '2', '0'},
-                 {"0", '2', '0'},
-                 {" you  ", '2', '0'},
-                 {" ", 'b', 'b'},
-                 {" trail", '2', '0'}})}},
-        {"safe in ASCII, compact",
-         {Palette::safe, false, true},
-         {60, 20},
-         {spans({{"S", '0', 'e'}, {"0", 'b', '0'}, {"'", '4', 'b'}, {" ", '2', '2'}}),
-          spans({{" ", 'b', 'b'}, {" ", '4', '4'}, {"F", 'f', '1'}, {" ", '4', '4'}})}},
-        {"mono, compact: an edge, walls by shape",
+        {"mono, compact: a solid edge, walls by shape, the upper cell's reversed",
          {Palette::mono, true, true},
          {60, 20},
-         {spans({{"\u250C" + across + "\u2510", '.', '.'}}), spans({{"\u2502S0\u2580\u00B7\u2502", '.', '.'}}),
-          spans({{"\u2502 \u2580F\u2580\u2502", '.', '.'}}), spans({{"\u2514" + across + "\u2518", '.', '.'}}),
-          spans({{"\u2588 \u2580 \u2584 wall  S start  F finish  0 you  \u00B7 trail", '.', '.'}})}},
+         {spans({{lower6, '.', '.'}}),
+          spans({{" ", 'r', 'r'}, {"S0", '.', '.'}, {half, 'r', 'r'}, {"\u00B7", '.', '.'}, {" ", 'r', 'r'}}),
+          spans(
+              {{" ", 'r', 'r'}, {" ", '.', '.'}, {half, 'r', 'r'}, {"F", '.', '.'}, {half, 'r', 'r'}, {" ", 'r', 'r'}}),
+          spans({{lower6, 'r', 'r'}}),
+          spans({{" ", 'r', 'r'},
+                 {" ", '.', '.'},
+                 {half, 'r', 'r'},
+                 {" " + half + " wall  S start  F finish  0 you  \u00B7 trail", '.', '.'}})}},
         {"mono in ASCII, compact: drawn in lines, the last row's cells whole",
          {Palette::mono, false, true},
          {60, 20},
          {spans({{"+----+", '.', '.'}}), spans({{"|S0'.|", '.', '.'}}), spans({{"| |F||", '.', '.'}}),
           spans({{"+----+", '.', '.'}}), spans({{"| ' _ wall  S start  F finish  0 you  . trail", '.', '.'}})}},
+        {"classic in ASCII in a window too small for the game's board: this board whole, as it fits",
+         {Palette::classic, false, true},
+         {60, 20},
+         {spans({{"S ", '2', '0'}, {blank, '2', '2'}, {blank, '1', '1'}, {blank, 'b', 'b'}})}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,7 +244,7 @@ TEST(Drawing, EveryCellOfEachLookAndLayout) {
 TEST(Drawing, TheLegendListsTheTrailWhileItShows) {
     const std::array<std::string_view, 3> walked{"S+*.", "*0+.", "+*F*"};
     const std::array<std::string_view, 3> unwalked{"S+*+", "*0++", "+*F*"};
-    for (const Look& look : {Look{Palette::classic, true, true}, Look{Palette::safe, false, true},
+    for (const Look& look : {Look{Palette::classic, true, true}, Look{Palette::safe, true, true},
                              Look{Palette::mono, true, true}, Look{Palette::mono, false, true}}) {
         SCOPED_TRACE(::testing::Message() << "palette " << static_cast<int>(look.palette) << " utf8 " << look.utf8);
         const int legend_row = BoardView(look).has_edge() ? 4 : 2;
@@ -248,14 +255,6 @@ TEST(Drawing, TheLegendListsTheTrailWhileItShows) {
         EXPECT_EQ(legend(unwalked).find(" trail"), std::string::npos);
         EXPECT_NE(legend(unwalked).find(" you"), std::string::npos);
     }
-}
-
-std::string repeated(std::string_view text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) {
-        out += text;
-    }
-    return out;
 }
 
 // Each layout in the least windows it takes, every row of the window, with
@@ -271,14 +270,14 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
     for (const auto& row : board) {
         rows.emplace_back(row.data(), row.size());
     }
-    const std::string half = "\u2580";
-    const std::string colour_legend = "\u2588 wall  \u2588 path  \u2580 start  \u2580 finish  \u2580 you";
-    const std::string colour_legend_fg = "1" + std::string(7, '2') + "2" + std::string(7, '2') + "f" +
-                                         std::string(8, '2') + "4" + std::string(9, '2') + "0" + std::string(4, '2');
+    const std::string half = "\u2584";
+    const std::string colour_legend = "\u2588 wall  \u2588 path  \u2584 start  \u2584 finish \u2588\u2584\u2588 you";
     // The wall's and the path's samples stand on their own colours, the
-    // markers' on the path's green.
-    const std::string colour_legend_bg = "1" + std::string(7, '0') + "2" + std::string(7, '0') + "2" +
-                                         std::string(8, '0') + "2" + std::string(9, '0') + "2" + std::string(4, '0');
+    // markers' lower halves of path on theirs, the player's between two
+    // cells of path.
+    const std::string colour_legend_fg = "1" + std::string(40, '2');
+    const std::string colour_legend_bg = "1" + std::string(7, '0') + "2" + std::string(7, '0') + "f" +
+                                         std::string(8, '0') + "4" + std::string(8, '0') + "202" + std::string(4, '0');
     struct Case {
         const char* name;
         Look look;
@@ -314,48 +313,57 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
     // A compact board in mono, told by shape inside its edge: the upper
     // board rows open, the lower ones walls at odd columns; the last board
     // row alone in the last text row, its last cell a wall; then the legend.
-    const auto by_shape = [](std::string_view lower_wall, std::string_view last_wall, const std::string& across,
-                             const std::string& down, const std::array<std::string, 4>& corners,
-                             const std::string& legend) {
+    // In blocks the edge is solid (its sides and lower row reversed) and the
+    // last cell's wall, in the upper board cell, is reversed too; in ASCII
+    // everything is in the terminal's own colours.
+    const auto by_shape = [](bool blocks, std::string_view lower_wall, std::string_view last_wall,
+                             const std::string& across, const std::string& down,
+                             const std::array<std::string, 4>& corners, const std::string& legend) {
         std::vector<ShownRow> out;
-        const auto row = [](const std::string& text) {
-            return ShownRow{text, std::string(52, '.'), std::string(52, '.')};
+        const char side = blocks ? 'r' : '.';
+        const auto row = [side](const std::string& text, char last = '.') {
+            const std::string codes = side + std::string(49, '.') + last + side;
+            return ShownRow{text, codes, codes};
         };
         const std::string pair = " " + std::string(lower_wall);
-        out.push_back(row(corners[0] + repeated(across, 50) + corners[1]));
+        const std::string edge_row = corners[0] + repeated(across, 50) + corners[1];
+        out.push_back(ShownRow{edge_row, std::string(52, '.'), std::string(52, '.')});
         out.push_back(row(down + "S" + repeated(std::string(lower_wall) + " ", 24) + std::string(lower_wall) + down));
         for (int text_row = 1; text_row < 12; ++text_row) {
             out.push_back(row(down + repeated(pair, 25) + down));
         }
-        out.push_back(row(down + std::string(48, ' ') + "F" + std::string(last_wall) + down));
-        out.push_back(row(corners[2] + repeated(across, 50) + corners[3]));
-        out.push_back(
-            {legend + std::string(52 - 36, ' '), std::string(36, '.') + std::string(16, '.'), std::string(52, '.')});
+        out.push_back(row(down + std::string(48, ' ') + "F" + std::string(last_wall) + down, side));
+        const std::string bottom = blocks ? edge_row : corners[2] + repeated(across, 50) + corners[3];
+        out.push_back(ShownRow{bottom, std::string(52, side), std::string(52, side)});
+        const std::string legend_codes = (blocks ? "r.r" : "...") + std::string(49, '.');
+        out.push_back({legend + std::string(52 - 36, ' '), legend_codes, legend_codes});
         return out;
     };
-    // The whole board in mono inside its edge, every cell in the terminal's
-    // own colours.
+    // The whole board in mono inside its solid edge, its walls reversed
+    // blanks, everything else in the terminal's own colours.
     std::vector<ShownRow> mono_whole;
-    const auto mono_row = [](const std::string& text) {
-        return ShownRow{text, std::string(102, '.'), std::string(102, '.')};
+    const auto mono_row = [](const std::string& text, const std::string& codes) {
+        return ShownRow{text, codes, codes};
     };
-    mono_whole.push_back(mono_row("\u250C" + repeated("\u2500", 100) + "\u2510"));
+    mono_whole.push_back(mono_row(repeated(half, 102), std::string(102, '.')));
     for (int row = 0; row < MAZE_SIZE2; ++row) {
         const std::string inside = row == 0                ? "S " + repeated("  ", 49)
-                                   : row == MAZE_SIZE2 - 1 ? repeated("  ", 48) + "F " + block
-                                   : row % 2 == 1          ? repeated("  " + block, 25)
+                                   : row == MAZE_SIZE2 - 1 ? repeated("  ", 48) + "F " + "  "
                                                            : repeated("  ", 50);
-        mono_whole.push_back(mono_row("\u2502" + inside + "\u2502"));
+        const std::string codes = row % 2 == 1 && row != MAZE_SIZE2 - 1 ? repeated("..rr", 25)
+                                  : row == MAZE_SIZE2 - 1               ? std::string(98, '.') + "rr"
+                                                                        : std::string(100, '.');
+        mono_whole.push_back(mono_row(" " + inside + " ", "r" + codes + "r"));
     }
-    mono_whole.push_back(mono_row("\u2514" + repeated("\u2500", 100) + "\u2518"));
+    mono_whole.push_back(mono_row(repeated(half, 102), std::string(102, 'r')));
     std::vector<ShownRow> colour_compact;
     for (int row = 0; row < 12; ++row) {
         colour_compact.push_back(
-            {repeated(half, 50), (row == 0 ? "f" : "2") + std::string(49, '2'), repeated("21", 25)});
+            {repeated(half, 50), repeated("21", 25), (row == 0 ? "f" : "2") + std::string(49, '2')});
     }
-    colour_compact.push_back({repeated(half, 50), std::string(48, '2') + "41", std::string(50, '0')});
-    colour_compact.push_back({colour_legend + std::string(10, ' '), colour_legend_fg + std::string(10, '2'),
-                              colour_legend_bg + std::string(10, '0')});
+    colour_compact.push_back({repeated(half, 50), std::string(50, '0'), std::string(48, '2') + "41"});
+    colour_compact.push_back({colour_legend + std::string(9, ' '), colour_legend_fg + std::string(9, '2'),
+                              colour_legend_bg + std::string(9, '0')});
 
     const std::vector<std::string> status{"Moves 3", "Time 0:07", "Shortest 73", "Seed 42"};
     const std::string status_line = "Moves 3  Time 0:07  Shortest 73  Seed 42";
@@ -394,12 +402,12 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
     whole_beside = beside(whole_beside, 100, 25, 117, '2', '0');
     // The compact board's legend with a row under it is ended there.
     std::vector<ShownRow> colour_legend_ended = colour_compact;
-    colour_legend_ended.back().text.replace(colour_legend_ended.back().text.size() - 10, 10, std::string(10, ' '));
-    colour_legend_ended.back().fg.replace(40, 10, std::string(10, '.'));
-    colour_legend_ended.back().bg.replace(40, 10, std::string(10, '.'));
+    colour_legend_ended.back().text.replace(colour_legend_ended.back().text.size() - 9, 9, std::string(9, ' '));
+    colour_legend_ended.back().fg.replace(41, 9, std::string(9, '.'));
+    colour_legend_ended.back().bg.replace(41, 9, std::string(9, '.'));
     // The legend's fill reaches the window's edge.
     std::vector<ShownRow> colour_beside = beside(colour_compact, 50, 13, 67, '2', '0');
-    colour_beside.back().text.replace(50, 17, std::string(17, ' '));
+    colour_beside.back().text.replace(colour_beside.back().text.size() - 17, 17, std::string(17, ' '));
     colour_beside.back().fg.replace(50, 17, std::string(17, '2'));
     colour_beside.back().bg.replace(50, 17, std::string(17, '0'));
 
@@ -423,16 +431,16 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
         {"compact in mono, two rows and columns more for its edge",
          {Palette::mono, true, true},
          {52, 17},
-         under(by_shape("\u2584", "\u2580", "\u2500", "\u2502", {"\u250C", "\u2510", "\u2514", "\u2518"},
-                        "\u2588 \u2580 \u2584 wall  S start  F finish  0 you"),
+         under(by_shape(true, "\u2584", "\u2584", "\u2584", " ", {"\u2584", "\u2584", "\u2584", "\u2584"},
+                        "  \u2584 \u2584 wall  S start  F finish  0 you"),
                52, '.', '.'),
          16,
          51},
         {"compact in ASCII without colour",
          {Palette::mono, false, true},
          {52, 17},
-         under(by_shape("_", "|", "-", "|", {"+", "+", "+", "+"}, "| ' _ wall  S start  F finish  0 you"), 52, '.',
-               '.'),
+         under(by_shape(false, "_", "|", "-", "|", {"+", "+", "+", "+"}, "| ' _ wall  S start  F finish  0 you"), 52,
+               '.', '.'),
          16,
          51},
     };
@@ -453,6 +461,51 @@ TEST(Drawing, EachLayoutInItsLeastWindow) {
     }
 }
 
+// The status beside the board in windows with no row under the board (nor
+// under the legend): the drawing's last line fills its row so that the
+// cursor waits at its end, and every field, the last (the seed) on the
+// window's last row too, still shows where it was written.
+TEST(Drawing, TheStatusBesideTheBoardKeepsItsLastFieldWithNoRowUnderIt) {
+    const Board board = testing::pillars();
+    std::vector<std::string_view> rows;
+    for (const auto& row : board) {
+        rows.emplace_back(row.data(), row.size());
+    }
+    const std::vector<std::string> status{"Moves 3", "Time 0:07", "Shortest 73", "Seed 4294967295"};
+    struct Case {
+        const char* name;
+        Look look;
+        WindowSize window;
+        int column;  // where the fields start
+    };
+    const std::vector<Case> cases{
+        {"whole, its least window", {Palette::classic, true, true}, {117, 25}, 102},
+        {"whole, a column more", {Palette::classic, true, true}, {118, 25}, 102},
+        {"whole in ASCII", {Palette::safe, false, true}, {117, 25}, 102},
+        {"whole in mono, inside its edge", {Palette::mono, true, true}, {119, 27}, 104},
+        {"compact without its legend", {Palette::classic, true, true}, {67, 13}, 52},
+        {"compact in mono without its legend", {Palette::mono, true, true}, {69, 15}, 54},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeTty tty(c.window);
+        TerminalConsole console(tty, c.look);
+        console.show_status(status);
+        console.draw_board(rows);
+        const testing::TermSnapshot screen = tty.screen().snapshot();
+        for (std::size_t field = 0; field < status.size(); ++field) {
+            const int row = c.window.rows - static_cast<int>(status.size()) + static_cast<int>(field);
+            SCOPED_TRACE(status[field]);
+            const std::string shown = shown_row(screen, row, c.window.columns).text;
+            const std::string expected = status[field] + std::string(17 - 2 - status[field].size(), ' ');
+            EXPECT_EQ(shown.substr(shown.size() - (c.window.columns - c.column)).substr(0, expected.size()), expected);
+            EXPECT_EQ(screen.at(row, c.column).fg, testing::term_color(foreground(c.look.ink_for(Color::green))));
+        }
+        EXPECT_EQ(screen.cursor_row, c.window.rows - 1);
+        EXPECT_EQ(screen.cursor_column, c.window.columns - 1) << "the cursor waits at the last row's end";
+    }
+}
+
 // What a window shows after the game's start-up, as far as the layout goes:
 // the whole board from the top left; the compact one from the top left; the
 // compact one a row higher, its top row scrolled off; or the board cut to
@@ -466,7 +519,7 @@ void PrintTo(Shown shown, std::ostream* out) {
 
 // The start is at the board's top left and the finish at its bottom right.
 // In the compact board they are the upper halves of its first and last rows:
-// in colour upper half blocks in their colours, by shape their letters; the
+// in colour the background of lower half blocks, by shape their letters; the
 // legend follows, starting with a colour sample, a letter or a wall's shape.
 // In mono the board, and so each of these, starts inside its edge.
 Shown shown_layout(const testing::TermSnapshot& screen, const Look& look) {
@@ -476,9 +529,9 @@ Shown shown_layout(const testing::TermSnapshot& screen, const Look& look) {
         }
         return screen.at(row, column);
     };
-    const auto is = [&cell](int row, int column, char32_t ch, std::optional<Shade> fg = std::nullopt) {
+    const auto is = [&cell](int row, int column, char32_t ch, std::optional<Shade> bg = std::nullopt) {
         const auto at = cell(row, column);
-        return at && at->ch == ch && (!fg || at->fg == testing::term_color(*fg));
+        return at && at->ch == ch && (!bg || at->bg == testing::term_color(*bg));
     };
     for (int row = 0; row < screen.size.rows; ++row) {
         if (is(row, 0, U'M') && is(row, 5, U'c') && is(row, 8, U':')) {
@@ -493,10 +546,10 @@ Shown shown_layout(const testing::TermSnapshot& screen, const Look& look) {
         return Shown::whole;
     }
     const auto finish_at = [&is, finish, edge](int row) {
-        return is(row, edge + MAZE_SIZE - 1, U'\u2580', finish) || is(row, edge + MAZE_SIZE - 1, U'F');
+        return is(row, edge + MAZE_SIZE - 1, U'\u2584', finish) || is(row, edge + MAZE_SIZE - 1, U'F');
     };
     const auto legend_at = [&is](int row) { return is(row, 0, U'\u2588') || is(row, 0, U' ') || is(row, 0, U'|'); };
-    if ((is(edge, edge, U'\u2580', start) || is(edge, edge, U'S')) && finish_at(last)) {
+    if ((is(edge, edge, U'\u2584', start) || is(edge, edge, U'S')) && finish_at(last)) {
         return Shown::compact;
     }
     if (finish_at(last - 1) && legend_at(last + edge)) {
@@ -587,6 +640,15 @@ TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
                 }
             }
         }
+        // ASCII with colours has no compact board: the whole one, cut,
+        // stands in for it.
+        if (!BoardView(look).has_compact()) {
+            for (Case& c : with_compact) {
+                if (c.shown == Shown::compact) {
+                    c = {look, c.window, Shown::cut, false, none};
+                }
+            }
+        }
         cases.insert(cases.end(), with_compact.begin(), with_compact.end());
     }
     const std::vector<Case> whole_only{
@@ -629,14 +691,14 @@ TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
             EXPECT_EQ(status_at(screen), c.status);
             // The cut board says so on the line under it, and that alone.
             const std::string line =
-                "Maze cut: enlarge the window to " + std::string(!c.look.compact_in_small_windows ? "100 x 25"
+                "Maze cut: enlarge the window to " + std::string(!BoardView(c.look).has_compact() ? "100 x 25"
                                                                  : edge                           ? "52 x 15"
                                                                                                   : "50 x 13");
             const auto said = std::count_if(rows.begin(), rows.end(),
                                             [&line](const std::string& row) { return row.starts_with("Maze cut:"); });
             EXPECT_EQ(said, c.shown == Shown::cut ? 1 : 0);
             if (c.shown == Shown::cut) {
-                const int under = std::min(c.window.rows - 1, !c.look.compact_in_small_windows ? 25 : edge ? 15 : 13);
+                const int under = std::min(c.window.rows - 1, !BoardView(c.look).has_compact() ? 25 : edge ? 15 : 13);
                 EXPECT_EQ(rows[static_cast<std::size_t>(under)],
                           line.substr(0, static_cast<std::size_t>(c.window.columns)));
             }
@@ -884,7 +946,7 @@ TEST(Drawing, AResizeSwitchesTheLayoutKeepingWhatFollowedTheBoard) {
 
     tty.resize({60, 20});
     console.flush();
-    EXPECT_TRUE(row_text(0).starts_with("\u2580\u2580\u2580")) << "not compact";
+    EXPECT_TRUE(row_text(0).starts_with("\u2584\u2584\u2584")) << "not compact";
     EXPECT_EQ(row_text(3), "Do you want to continue? (N/Y)") << "what followed the board is lost";
 
     tty.resize({100, 30});

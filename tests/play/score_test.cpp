@@ -418,29 +418,16 @@ TEST(Score, TheTrailInEachLook) {
          {Palette::mono, true, true},
          {120, 40},
          1,
-         "\u2502S \u00B7\u00B7\u00B7\u00B7  ",
-         ".........",
-         "........."},
+         " S \u00B7\u00B7\u00B7\u00B7  ",
+         "r........",
+         "r........"},
         {"whole in mono ASCII", {Palette::mono, false, true}, {120, 40}, 1, "|S ....  ", ".........", "........."},
-        {"compact by shape in mono",
-         {Palette::mono, true, true},
-         {80, 24},
-         1,
-         "\u25020\u00B7\u00B7 ",
-         ".....",
-         "....."},
+        {"compact by shape in mono", {Palette::mono, true, true}, {80, 24}, 1, " 0\u00B7\u00B7 ", "r....", "r...."},
         {"compact by shape in ASCII", {Palette::mono, false, true}, {80, 24}, 1, "|0.. ", ".....", "....."},
-        // Upper halves: the start over the player, then trail over path,
-        // then trail over trail.
-        {"compact in classic colour", {Palette::classic, true, true}, {80, 24}, 0, "\u2580\u2580\u2580", "fbb", "02b"},
-        {"compact in safe colour", {Palette::safe, true, true}, {80, 24}, 0, "\u2580\u2580\u2580", "e22", "0b2"},
-        {"compact in ASCII colour: the player's letter, then cells walked",
-         {Palette::classic, false, true},
-         {80, 24},
-         0,
-         "0  ",
-         "2bb",
-         "0bb"},
+        // Lower halves on the upper cells' colours: the player under the
+        // start, then path under trail, then trail under trail.
+        {"compact in classic colour", {Palette::classic, true, true}, {80, 24}, 0, "\u2584\u2584\u2584", "02b", "fbb"},
+        {"compact in safe colour", {Palette::safe, true, true}, {80, 24}, 0, "\u2584\u2584\u2584", "0b2", "e22"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -233,6 +233,9 @@ inline const char* shade_name(Shade shade) {
 }
 
 inline std::string ink_name(Ink ink) {
+    if (ink == Ink::reversed) {
+        return "reversed";
+    }
     return std::string(shade_name(foreground(ink))) + "/" + shade_name(background(ink));
 }
 
@@ -306,8 +309,8 @@ inline std::string picture(const Screen& screen) {
                 append_utf8(text, cell.ch);
             }
             const auto code = [](Shade shade) { return color_code(term_color(shade)); };
-            fg += code(foreground(cell.ink));
-            bg += code(background(cell.ink));
+            fg += cell.ink == Ink::reversed ? 'r' : code(foreground(cell.ink));
+            bg += cell.ink == Ink::reversed ? 'r' : code(background(cell.ink));
         }
         out << "  text |" << text << "|\n  fg   |" << fg << "|\n  bg   |" << bg << "|\n";
     }
@@ -331,8 +334,8 @@ inline TermSnapshot expected_snapshot(const Screen& screen) {
         for (int column = 0; column < screen.size().columns; ++column) {
             const Cell& cell = screen.at(row, column);
             const char32_t ch = cell.width == 0 ? char32_t{0xFFFFFFFF} : cell.ch;
-            out.cells.push_back(
-                TermCell{ch, term_color(foreground(cell.ink)), term_color(background(cell.ink)), cell.width});
+            out.cells.push_back(TermCell{ch, term_color(foreground(cell.ink)), term_color(background(cell.ink)),
+                                         cell.width, cell.ink == Ink::reversed});
         }
     }
     const Cursor& cursor = screen.cursor();
@@ -361,6 +364,7 @@ inline std::string differences_from(const Screen& screen, const VtermScreen& ter
             if (cell.width == 0 && actual.cells[at].width == 0) {
                 cell.fg = actual.cells[at].fg;
                 cell.bg = actual.cells[at].bg;
+                cell.reverse = actual.cells[at].reverse;
             }
         }
     }
@@ -369,6 +373,9 @@ inline std::string differences_from(const Screen& screen, const VtermScreen& ter
 
 inline std::string pen_differences(const VtermScreen& term, Ink ink) {
     const auto [fg, bg] = term.pen();
+    if (term.pen_reversed() != (ink == Ink::reversed)) {
+        return std::string("colours in force: expected ") + (ink == Ink::reversed ? "" : "not ") + "reversed\n";
+    }
     if (fg == term_color(foreground(ink)) && bg == term_color(background(ink))) {
         return "";
     }
@@ -419,7 +426,9 @@ inline Trial run(const Recipe& recipe) {
     }
     trial.from = shown;
     if (recipe.unknown) {
-        term.feed(recipe.junk);
+        // Whatever the terminal took ended reverse video (a stop resets the
+        // colours), as render takes it of an unknown terminal.
+        term.feed("\x1b[27m" + recipe.junk);
         trial.from = Screen::unknown(wanted.size());
     }
     if (term.size() != wanted.size()) {
@@ -432,7 +441,9 @@ inline Trial run(const Recipe& recipe) {
         trial.failure = "render(shown, wanted) does not show wanted:\n" + wrong;
         return trial;
     }
-    const std::size_t whole = full_paint(wanted).size();
+    // A full paint from a terminal left in reverse video ends it first.
+    const bool reversed = trial.from.cursor_known() && trial.from.pen() == Ink::reversed;
+    const std::size_t whole = full_paint(wanted, reversed).size();
     if (trial.bytes.size() > whole) {
         trial.failure = "render sent " + std::to_string(trial.bytes.size()) + " bytes, a full paint takes " +
                         std::to_string(whole) + "\n";
@@ -671,7 +682,7 @@ inline std::string any_text(Choices& c, int most, bool printable = false) {
 inline Ink any_ink(Choices& c, const Look& look) {
     switch (c.below(8)) {
         case 0:
-            return Ink::plain;
+            return c.percent(25) ? Ink::reversed : Ink::plain;  // reversed: mono's walls
         case 1:
             return look.window_ink();
         case 2:

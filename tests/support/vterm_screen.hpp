@@ -52,6 +52,8 @@ struct TermCell {
     // Columns, as the model counts them: 2 for a wide character, 0 for the
     // cell its right half covers, else 1.
     std::uint8_t width = 1;
+    // Reverse video: the colours swapped as it shows.
+    bool reverse = false;
 
     bool operator==(const TermCell&) const = default;
 };
@@ -104,7 +106,7 @@ inline std::string describe(const TermCell& cell) {
     if (cell.width != 1) {
         out += cell.width == 2 ? " wide" : " right half";
     }
-    return out + " fg " + describe(cell.fg) + " bg " + describe(cell.bg);
+    return out + " fg " + describe(cell.fg) + " bg " + describe(cell.bg) + (cell.reverse ? " reversed" : "");
 }
 
 // One character per cell of a colour: '.' for the terminal's own, the hex
@@ -121,7 +123,8 @@ inline char color_code(const TermColor& color) {
 }
 
 // A row of the window as text and as the colour code of each cell's
-// foreground and background.
+// foreground and background; a cell in reverse video shows its colours
+// swapped, and the terminal's own colours swapped are 'r' in both.
 struct ShownRow {
     std::string text;
     std::string fg;
@@ -139,8 +142,13 @@ inline ShownRow shown_row(const TermSnapshot& snapshot, int row, int columns) {
     for (int column = 0; column < columns; ++column) {
         const TermCell& cell = snapshot.at(row, column);
         append_cell_text(out.text, cell.ch);
-        out.fg += color_code(cell.fg);
-        out.bg += color_code(cell.bg);
+        if (cell.reverse && cell.fg == TermColor{} && cell.bg == TermColor{}) {
+            out.fg += 'r';
+            out.bg += 'r';
+        } else {
+            out.fg += color_code(cell.reverse ? cell.bg : cell.fg);
+            out.bg += color_code(cell.reverse ? cell.fg : cell.bg);
+        }
     }
     return out;
 }
@@ -258,7 +266,8 @@ public:
                 // libvterm marks a wide character's right half with a
                 // value beyond Unicode, and reports its own width as 1.
                 const auto width = static_cast<std::uint8_t>(ch > 0x10FFFF ? 0 : cell.width);
-                out.cells.push_back(TermCell{ch, color_of(cell.fg, true), color_of(cell.bg, false), width});
+                out.cells.push_back(
+                    TermCell{ch, color_of(cell.fg, true), color_of(cell.bg, false), width, cell.attrs.reverse != 0});
             }
         }
         VTermPos cursor{};
@@ -280,6 +289,13 @@ public:
         vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
         vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
         return {color_of(fg.color, true), color_of(bg.color, false)};
+    }
+
+    // Whether text written now is in reverse video.
+    bool pen_reversed() const {
+        VTermValue reverse{};
+        vterm_state_get_penattr(vterm_obtain_state(vterm_), VTERM_ATTR_REVERSE, &reverse);
+        return reverse.boolean != 0;
     }
 
 private:

@@ -11,7 +11,11 @@ namespace maze {
 
 namespace {
 
-constexpr char32_t upper_half = U'\u2580';  // two board cells in one text cell
+// Two board cells in one text cell: the lower one a lower half block in its
+// colour, the upper one the background. Some fonts' half blocks fall a
+// pixel short of the cell's top; the background shows there, the upper
+// cell's colour, so no seam shows between text rows.
+constexpr char32_t lower_half = U'\u2584';
 constexpr char32_t full_block = U'\u2588';  // a colour sample in the legend
 
 // A palette's colours of the board's cells, and the colour of the start's
@@ -55,7 +59,8 @@ const BoardShades& shades_of(Palette palette) {
     return palette == Palette::safe ? safe_shades : classic_shades;
 }
 
-// The lines of the edge round a board.
+// The lines of the edge round a board in ASCII. With blocks, the edge is
+// solid as the walls are (BoardView::write_edge_row).
 struct EdgeShapes {
     char32_t top_left;
     char32_t top_right;
@@ -64,7 +69,6 @@ struct EdgeShapes {
     char32_t across;
     char32_t down;
 };
-constexpr EdgeShapes box_edge{U'\u250C', U'\u2510', U'\u2514', U'\u2518', U'\u2500', U'\u2502'};
 constexpr EdgeShapes ascii_edge{U'+', U'+', U'+', U'+', U'-', U'|'};
 
 // Whether any cell of the rows was walked: the trail shows.
@@ -115,7 +119,10 @@ std::optional<RoleCell> role_cell(char code) {
 }
 
 bool BoardView::has_compact() const {
-    return look_.compact_in_small_windows;
+    // Without half blocks two board rows in one text row read as a maze in
+    // mono alone (drawn in lines); in ASCII with colours the whole board,
+    // cut around the player, reads better.
+    return look_.compact_in_small_windows && (look_.utf8 || look_.palette == Palette::mono);
 }
 
 bool BoardView::has_edge() const {
@@ -211,7 +218,9 @@ std::optional<WholeCell> BoardView::whole_cell(char code) const {
     }
     if (look_.palette == Palette::mono) {
         if (code == WALL) {
-            return WholeCell{look_.utf8 ? "\u2588\u2588" : "##", Ink::plain};
+            // Blanks in reverse video fill their cells whole in any font,
+            // where a block may leave a seam between rows.
+            return WholeCell{"  ", Ink::reversed};
         }
         return WholeCell{code == TRAIL ? (look_.utf8 ? "\u00B7\u00B7" : "..") : "  ", Ink::plain};
     }
@@ -310,15 +319,38 @@ void BoardView::end_last_line(Screen& screen) {
     } else if (screen.size().columns > 0) {
         // No row is left under it: a line end would scroll the board's top
         // row off. Filling the row instead leaves the cursor waiting at its
-        // end, so what follows still starts a row of its own.
+        // end, so what follows still starts a row of its own. Text already
+        // on the rest of the row (the status's last field, beside the board)
+        // is written again as it is, never blanked.
+        const Ink pen = screen.pen();
+        const int row = screen.cursor().row;
         while (!screen.cursor().wrap_pending) {
-            screen.write(U' ');
+            const Cell& cell = screen.at(row, screen.cursor().column);
+            if (cell.ch == U' ' || cell.width == 0) {
+                screen.set_pen(pen);
+                screen.write(U' ');
+            } else {
+                screen.set_pen(cell.ink);
+                screen.write(cell.ch);
+            }
         }
+        screen.set_pen(pen);
     }
 }
 
 void BoardView::write_edge_row(Screen& screen, bool top, int columns) const {
-    const EdgeShapes& edge = look_.utf8 ? box_edge : ascii_edge;
+    if (look_.utf8) {
+        // Lower half blocks over the board, upper halves under it (lower
+        // ones reversed): no pixel a font leaves at a cell's top parts the
+        // edge from the sides, which are reversed blanks.
+        screen.set_pen(top ? Ink::plain : Ink::reversed);
+        for (int column = 0; column < columns + 2; ++column) {
+            screen.write(lower_half);
+        }
+        screen.set_pen(look_.ink_for(Color::green));
+        return;
+    }
+    const EdgeShapes& edge = ascii_edge;
     screen.set_pen(look_.ink_for(Color::red));
     screen.write(top ? edge.top_left : edge.bottom_left);
     for (int column = 0; column < columns; ++column) {
@@ -335,7 +367,16 @@ void BoardView::draw_rows(Screen& screen, std::span<const std::string_view> rows
     const std::size_t board_rows_a_line = compact ? 2 : 1;
     const int columns = rows.empty() ? 0 : static_cast<int>((compact ? 1 : 2) * rows.front().size());
     const bool edge = has_edge();
-    const char32_t side = (look_.utf8 ? box_edge : ascii_edge).down;
+    // A side of the edge: a line in ASCII, else a reversed blank, solid.
+    const auto write_side = [&] {
+        if (look_.utf8) {
+            screen.set_pen(Ink::reversed);
+            screen.write(U' ');
+            screen.set_pen(look_.ink_for(Color::green));
+        } else {
+            screen.write(ascii_edge.down);
+        }
+    };
     bool first = true;
     // Each line after the first starts a row of its own.
     const auto next_line = [&] {
@@ -351,7 +392,7 @@ void BoardView::draw_rows(Screen& screen, std::span<const std::string_view> rows
     for (std::size_t row = 0; row < rows.size(); row += board_rows_a_line) {
         next_line();
         if (edge) {
-            screen.write(side);
+            write_side();
         }
         if (compact) {
             write_compact_line(screen, rows, row);
@@ -359,7 +400,7 @@ void BoardView::draw_rows(Screen& screen, std::span<const std::string_view> rows
             write_whole_line(screen, rows[row]);
         }
         if (edge) {
-            screen.write(side);
+            write_side();
         }
         if (compact) {
             screen.set_pen(look_.ink_for(Color::green));
@@ -389,12 +430,10 @@ void BoardView::write_compact_line(Screen& screen, std::span<const std::string_v
     for (std::size_t column = 0; column < rows[row].size(); ++column) {
         const char upper = rows[row][column];
         const char lower = row + 1 < rows.size() ? rows[row + 1][column] : '\0';
-        if (look_.palette == Palette::mono) {
-            write_shape(screen, upper, lower);
-        } else if (look_.utf8) {
+        if (look_.palette != Palette::mono && look_.utf8) {
             write_halves(screen, upper, lower);
         } else {
-            write_ascii_colours(screen, upper, lower);
+            write_shape(screen, upper, lower);
         }
     }
 }
@@ -467,38 +506,14 @@ void BoardView::draw_cut(Screen& screen, std::span<const std::string_view> rows,
 }
 
 void BoardView::write_halves(Screen& screen, char upper, char lower) const {
-    screen.set_pen(ink(compact_shade(upper), lower != '\0' ? compact_shade(lower) : Shade::black));
-    screen.write(upper_half);
-}
-
-void BoardView::write_ascii_colours(Screen& screen, char upper, char lower) const {
-    if (const std::optional<char> marker = marker_of(upper, lower)) {
-        screen.set_pen(marker_ink(*marker, Layout::compact));
-        screen.write(static_cast<char32_t>(*marker));
-        return;
-    }
-    if (lower == '\0') {
-        lower = upper;  // under the last board row: the text cell is the upper one's alone
-    }
-    const bool upper_wall = upper == WALL;
-    const bool lower_wall = lower == WALL;
-    const Shade wall = compact_shade(WALL);
-    // The cells that are no walls show the path, or the trail where either
-    // was walked.
-    const Shade open = compact_shade(upper == TRAIL || lower == TRAIL ? TRAIL : OPEN);
-    if (upper_wall == lower_wall) {
-        const Shade shade = upper_wall ? wall : open;
-        screen.set_pen(ink(shade, shade));
-        screen.write(U' ');
-        return;
-    }
-    screen.set_pen(ink(wall, open));
-    screen.write(upper_wall ? ascii_shapes.upper : ascii_shapes.lower);
+    screen.set_pen(ink(lower != '\0' ? compact_shade(lower) : Shade::black, compact_shade(upper)));
+    screen.write(lower_half);
 }
 
 void BoardView::write_shape(Screen& screen, char upper, char lower) const {
+    const Ink text = look_.ink_for(Color::green);
+    screen.set_pen(text);
     if (const std::optional<char> marker = marker_of(upper, lower)) {
-        screen.set_pen(Ink::plain);
         screen.write(static_cast<char32_t>(*marker));
         return;
     }
@@ -508,24 +523,30 @@ void BoardView::write_shape(Screen& screen, char upper, char lower) const {
     }
     const bool upper_wall = upper == WALL;
     const bool lower_wall = lower == WALL;
-    screen.set_pen(Ink::plain);
     if (!upper_wall && !lower_wall) {
         const bool walked = upper == TRAIL || lower == TRAIL;
         screen.write(walked ? shapes.walked : U' ');
         return;
     }
+    if (look_.utf8 && upper_wall) {
+        screen.set_pen(Ink::reversed);  // the upper cell's wall is the background
+    }
     screen.write(upper_wall && lower_wall ? shapes.both : upper_wall ? shapes.upper : shapes.lower);
+    screen.set_pen(text);
 }
 
 void BoardView::write_legend(Screen& screen, bool trail_shown) const {
     const Ink text = look_.ink_for(Color::green);
-    if (look_.palette == Palette::mono) {
+    if (look_.palette == Palette::mono || !look_.utf8) {
         // The walls' shapes, the markers' letters and the trail's mark.
         const CompactShapes& shapes = look_.utf8 ? block_shapes : ascii_shapes;
-        screen.set_pen(text);
-        for (const char32_t shape : {shapes.both, U' ', shapes.upper, U' ', shapes.lower}) {
-            screen.write(shape);
-        }
+        // As on the board: a wall in both cells, in the upper one, in the
+        // lower one.
+        write_shape(screen, WALL, WALL);
+        screen.write(U' ');
+        write_shape(screen, WALL, OPEN);
+        screen.write(U' ');
+        write_shape(screen, OPEN, WALL);
         screen.write(" wall  S start  F finish  0 you");
         if (trail_shown) {
             screen.write("  ");
@@ -535,27 +556,37 @@ void BoardView::write_legend(Screen& screen, bool trail_shown) const {
         return;
     }
     // Each colour's sample, then what it stands for. A marker's sample
-    // stands on a path, as on the board, so that a dark one shows; in ASCII
-    // it is the marker's letter on its colour, as on the board.
+    // stands on a path, as on the board: the marker's half over the path's.
+    // The player's, black, would run into the black window beside it: it
+    // stands between two cells of path, as in a corridor of the board (the
+    // left one takes a blank of the gap before it, so that the legend keeps
+    // to the board's width).
     const auto sample = [&](char code) {
-        const bool marker = code == START || code == FINISH || code == PLAYER;
-        if (!look_.utf8) {
-            const Shade shade = compact_shade(code);
-            screen.set_pen(marker ? marker_ink(code, Layout::compact) : ink(shade, shade));
-            screen.write(marker ? static_cast<char32_t>(code) : U' ');
-        } else if (marker) {
-            screen.set_pen(ink(compact_shade(code), compact_shade(OPEN)));
-            screen.write(upper_half);
+        const Shade path = compact_shade(OPEN);
+        if (code == START || code == FINISH || code == PLAYER) {
+            screen.set_pen(ink(path, compact_shade(code)));
+            screen.write(lower_half);
         } else {
             const Shade shade = compact_shade(code);
             screen.set_pen(ink(shade, shade));
             screen.write(full_block);
         }
     };
+    const auto path_cell = [&] {
+        const Shade path = compact_shade(OPEN);
+        screen.set_pen(ink(path, path));
+        screen.write(full_block);
+    };
     for (const auto& [code, meaning] :
          {std::pair{WALL, " wall  "}, std::pair{OPEN, " path  "}, std::pair{START, " start  "},
-          std::pair{FINISH, " finish  "}, std::pair{PLAYER, " you"}}) {
+          std::pair{FINISH, " finish "}, std::pair{PLAYER, " you"}}) {
+        if (code == PLAYER) {
+            path_cell();
+        }
         sample(code);
+        if (code == PLAYER) {
+            path_cell();
+        }
         screen.set_pen(text);
         screen.write(meaning);
     }

@@ -18,10 +18,10 @@ namespace maze {
 // How the board is laid out on the window: whole (two text columns a cell,
 // a text row a board row) or compact (a text column a cell, two board rows a
 // text row, and a legend under it). The compact board tells its cells apart
-// by colour (upper half blocks, the upper cell in front, the lower behind)
-// where the look has colours and UTF-8, by coloured cells with a floor or a
-// stub where one cell is a wall in ASCII with colours, and by shape in mono
-// (see CompactShapes).
+// by colour (lower half blocks, the lower cell in front, the upper behind)
+// where the look has colours and UTF-8, and by shape in mono (see
+// CompactShapes). In ASCII with colours the whole board, cut around the
+// player, stands in for it.
 enum class Layout { whole, compact };
 
 // Where the status (the moves, the time, the shortest way, the maze) is
@@ -69,18 +69,21 @@ inline constexpr std::array<Placement, 8> placements{{
 // only, in the lower one only; where neither is a wall it is blank, or the
 // trail's mark where either was walked. A text cell holding a marker (S, F,
 // the player) shows its letter instead; the player's comes before the
-// start's, the start's before the finish's. In ASCII the two board rows of
-// a text row are those of a maze drawn in lines: a wall in both is a side
-// wall '|', a wall in the lower one a floor '_', in the upper one a stub
-// '\''.
+// start's, the start's before the finish's. In blocks a wall in the upper
+// cell is the background in reverse video, so that it fills the cell's top
+// whatever the font: a wall in both is a reversed blank, in the upper one a
+// reversed lower half block, in the lower one a lower half block. In ASCII
+// the two board rows of a text row are those of a maze drawn in lines: a
+// wall in both is a side wall '|', a wall in the lower one a floor '_', in
+// the upper one a stub '\''.
 struct CompactShapes {
     char32_t both;
     char32_t upper;
     char32_t lower;
     char32_t walked;
 };
-inline constexpr CompactShapes block_shapes{U'\u2588', U'\u2580', U'\u2584',
-                                            U'\u00B7'};  // full, upper, lower half; a dot
+inline constexpr CompactShapes block_shapes{U' ', U'\u2584', U'\u2584',
+                                            U'\u00B7'};  // reversed: blank, lower half; lower half; a dot
 inline constexpr CompactShapes ascii_shapes{U'|', U'\'', U'_', U'.'};
 
 // A cell of the whole board by role (green: a path or a marker; red: a
@@ -106,8 +109,9 @@ class BoardView {
 public:
     explicit BoardView(Look look = {}) : look_(look) {}
 
-    // Whether small windows may show the board compactly; every look has
-    // a compact board.
+    // Whether small windows may show the board compactly: every look with
+    // half blocks (UTF-8), and mono in ASCII, drawn in lines. In ASCII with
+    // colours small windows show the whole board cut around the player.
     bool has_compact() const;
     // Whether the board has an edge drawn round it: in mono, where paths
     // are blank and would run into the blank window; in colour the cells
@@ -146,7 +150,8 @@ public:
     // the classic palette the markers' letters are green on black, the
     // other palettes' stand on their own colours, the player's in the
     // path's ink on black. In mono, with no colours, a path is blank, a
-    // wall a block ('##' in ASCII), a cell walked two dots.
+    // wall two blanks in reverse video (solid in any font), a cell walked
+    // two dots.
     std::optional<WholeCell> whole_cell(char code) const;
     // The colour of a cell code in the compact board, where each has its
     // own, and of the whole board's walls, paths and cells walked.
@@ -183,14 +188,11 @@ private:
     // window holds drawn on the screen, the cut line under it.
     void draw_cut(Screen& screen, std::span<const std::string_view> rows, Layout layout) const;
     // A text cell of the compact board holding an upper and a lower board
-    // cell, lower '\0' under the last board row: in colour an upper half
-    // block, the upper cell in front and the lower behind.
+    // cell, lower '\0' under the last board row (black there): in colour a
+    // lower half block in the lower cell's colour on the upper cell's.
     void write_halves(Screen& screen, char upper, char lower) const;
-    // The same in ASCII with colours: blanks on the colour of its cells
-    // where the two are alike, a floor or a stub in the wall's colour on
-    // the path's where only one is a wall, a marker's letter on its colour.
-    void write_ascii_colours(Screen& screen, char upper, char lower) const;
-    // The same told apart by shape alone (CompactShapes).
+    // The same told apart by shape alone (CompactShapes), in mono; and in
+    // ASCII with colours, where only a compact board asked for shows one.
     void write_shape(Screen& screen, char upper, char lower) const;
     // The colours of a marker's letter: in the classic whole board green on
     // black, else on the marker's own colour.
