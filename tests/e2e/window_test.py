@@ -1,6 +1,7 @@
 """Small windows get a note before the game starts; resizes repaint the board."""
 
 import os
+import re
 import sys
 import unittest
 
@@ -50,7 +51,7 @@ class Windows(unittest.TestCase):
         game = self.start(120, 40)
         board = game.wait_for(whole_board, "the board")
         self.assertNotIn(b"Please enlarge", game.output)
-        first = window(game.vterm)
+        first = window_without_clock(game.vterm)
 
         # Too small for the whole board but not for the compact one: two
         # board rows to a text row, a legend, the status under it (the
@@ -72,7 +73,7 @@ class Windows(unittest.TestCase):
         game.resize(120, 40)
         game.wait_for(lambda vt: whole_board(vt) == board and vt.cursor() == (25, 0),
                       "the same board again in 120 x 40, the cursor below it")
-        self.assertEqual(window(game.vterm), first)
+        self.assertEqual(window_without_clock(game.vterm), first)
         game.send("p")
         self.assertEqual(game.wait(), 0)
 
@@ -197,6 +198,18 @@ def window(vt):
     def look(ch, fg, bg):
         return (ch, bg) if ch == " " else (ch, fg, bg)
     return [[look(*vt.cell(row, column)) for column in range(vt.columns)] for row in range(vt.rows)]
+
+
+def window_without_clock(vt):
+    """The window as window() gives it, with the clock's digits blanked: a
+    busy machine may let a second pass between two looks."""
+    cells = window(vt)
+    for row in range(vt.rows):
+        match = re.search(r"Time (\d+:\d\d)", vt.text(row))
+        if match:
+            for column in range(match.start(1), match.end(1)):
+                cells[row][column] = ("#",)
+    return cells
 
 
 if __name__ == "__main__":
