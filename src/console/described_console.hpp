@@ -57,7 +57,8 @@ public:
     void discard_typed() override;
     void pause(std::chrono::milliseconds duration) override;
     std::chrono::steady_clock::duration running_time() const override { return tty_.running_time(); }
-    std::optional<WindowSize> window_size() override { return tty_.window_size(); }
+    // Lines are laid out on no window.
+    std::optional<WindowSize> window_size() override { return std::nullopt; }
     bool wait_for_key_or_resize() override;
     void step_refused(int rows, int columns) override;
     void add_rules() override;
