@@ -43,6 +43,7 @@ public:
     void set_color(Color) override {}
     void write(std::string_view text) override;
     void end_line() override;
+    void write_over_line(std::string_view text) override;
     void begin_frame() override {}
     void end_frame() override { flush(); }
     void draw_board(std::span<const std::string_view> rows) override;

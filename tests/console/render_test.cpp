@@ -70,6 +70,11 @@ public:
     }
     void write(std::string_view text) override { out(text_start + std::string(text) + text_end); }
     void end_line() override { out("\n"); }
+    // The row erased in the colours in force, from its start.
+    void write_over_line(std::string_view text) override {
+        out("\r\x1b[2K");
+        write(text);
+    }
     void begin_frame() override { out("\x1b[?2026h"); }
     void end_frame() override { out("\x1b[?2026l"); }
     // The whole board, written out after a clear, each cell in the colours
@@ -725,20 +730,21 @@ TEST(RenderedConsole, AResizeWhileAWordIsTypedRepaintsTheLineSoFar) {
     EXPECT_EQ(entry.word, "alice");
     const std::size_t paint = tty.log().rfind(ansi::begin_synchronized);
     ASSERT_NE(paint, std::string::npos) << "not painted whole after the resize";
-    EXPECT_NE(tty.log().find("ername: al", paint), std::string::npos) << "the line so far was not repainted";
+    EXPECT_NE(tty.log().find("username: al", paint), std::string::npos) << "the line so far was not repainted";
     ASSERT_EQ(resized.size, (WindowSize{20, 10})) << "the resize never happened";
+    // The prompt breaks between its words.
     EXPECT_EQ(rows_text(resized, 0, 2),
-              "Please enter your us"
-              "ername: al          ")
+              "Please enter your   "
+              "username: al        ")
         << "the window as the resize left it";
     EXPECT_EQ(resized.cursor_row, 1);
-    EXPECT_EQ(resized.cursor_column, 10);
+    EXPECT_EQ(resized.cursor_column, 12);
 
     console.flush();
     const testing::TermSnapshot screen = tty.screen().snapshot();
     EXPECT_EQ(rows_text(screen, 0, 2),
-              "Please enter your us"
-              "ername: alice       ")
+              "Please enter your   "
+              "username: alice     ")
         << "laid out again in 20 columns";
     EXPECT_EQ(screen.cursor_row, 2);
     EXPECT_EQ(screen.cursor_column, 0);

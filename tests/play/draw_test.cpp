@@ -1101,7 +1101,8 @@ TEST(Drawing, TheCutLineKeepsTheSizeItAsksFor) {
         {mono, 39, "Maze cut: enlarge the window to 52 x 15"},
         {mono, 30, "Maze cut: enlarge to 52 x 15"},
         {whole_with_edge, 39, "Maze cut: enlarge to 102 x 27"},
-        {whole_with_edge, 18, "Enlarge to 102 x 27"},
+        {whole_with_edge, 19, "Enlarge to 102 x 27"},
+        {whole_with_edge, 18, "102 x 27"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.columns << " columns, " << c.line);
