@@ -21,7 +21,7 @@ WindowSize modelled(WindowSize window) {
 
 // The cursor's colour on a window the game paints black: a terminal draws its
 // cursor in its theme's foreground (or the text's), which may be black too.
-constexpr std::string_view cursor_color = "#ffffff";
+constexpr std::string_view cursor_color = "#00ff00";
 
 // Text as a terminal that is not UTF-8 shows it without mojibake: every
 // character outside ASCII becomes one '?', as does each run of bytes that is

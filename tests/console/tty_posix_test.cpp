@@ -138,7 +138,7 @@ const std::string restored = std::string(ansi::end_of_output_leaving_alternate) 
 
 // The cursor's colour while the game's window is painted.
 const std::string cursor_colored =
-    std::string(ansi::set_cursor_color_start) + "#ffffff" + std::string(ansi::set_cursor_color_end);
+    std::string(ansi::set_cursor_color_start) + "#00ff00" + std::string(ansi::set_cursor_color_end);
 
 bool is_raw(const termios& modes) {
     return (modes.c_lflag & ICANON) == 0;
@@ -960,7 +960,7 @@ TEST(PosixTty, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
     ASSERT_TRUE(is_raw(await_modes(pty, is_raw)));
     read_until(pty, "x");
     EXPECT_FALSE(pty.window->cursor_visible()) << "the cursor shows on the board";
-    EXPECT_EQ(pty.window->cursor_color(), "#ffffff") << "the cursor not coloured for the black window";
+    EXPECT_EQ(pty.window->cursor_color(), "#00ff00") << "the cursor not coloured for the black window";
     ASSERT_EQ(::kill(child, SIGTSTP), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
@@ -1013,7 +1013,7 @@ TEST(PosixTty, PlainOutputIsNeverSentAnEscapeByte) {
             {
                 PosixTty terminal(pty.slave, pty.slave, {}, Output::plain);
                 terminal.set_title("Maze Game");
-                terminal.set_cursor_color("#ffffff");
+                terminal.set_cursor_color("#00ff00");
                 DescribedConsole console(terminal);
                 console.write_line("ready");
                 console.read_key();

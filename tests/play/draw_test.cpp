@@ -879,7 +879,7 @@ TEST(Drawing, EachLookSetsUpTheWindow) {
         // The cursor is coloured to show on the black window, where there is
         // one; a stop gives the terminal's own colour back, and resuming
         // colours it again.
-        const std::optional<std::string> cursor = c.fg == '.' ? std::nullopt : std::optional<std::string>("#ffffff");
+        const std::optional<std::string> cursor = c.fg == '.' ? std::nullopt : std::optional<std::string>("#00ff00");
         EXPECT_EQ(tty.screen().cursor_color(), cursor) << "the cursor's colour";
         tty.resume();
         EXPECT_EQ(tty.screen().cursor_color(), cursor) << "the cursor's colour once resumed";
