@@ -73,9 +73,9 @@ bool write_fully(HANDLE out, bool console, std::string_view bytes) {
     return true;
 }
 
-// Puts the console back as it was found, the cursor shown in its own colour and the alternate
-// screen left, discarding keys typed and not read (they would otherwise reach
-// the shell). Runs once, whoever calls it first.
+// Puts the console back as it was found, the cursor shown in its own colour
+// and the alternate screen left, discarding keys typed and not read (they
+// would otherwise reach the shell). Runs once, whoever calls it first.
 void restore_console() {
     if (!restore_state.pending.exchange(false)) {
         return;
