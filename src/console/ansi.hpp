@@ -5,15 +5,20 @@
 // The escape sequences the game writes (ECMA-48 and xterm).
 namespace maze::ansi {
 
-inline constexpr std::string_view cursor_home = "\x1b[H";              // CUP: cursor to the top left
-inline constexpr std::string_view erase_display = "\x1b[2J";           // ED 2: erase the whole display
-inline constexpr std::string_view erase_line_right = "\x1b[K";         // EL 0: erase to the end of the line
-inline constexpr std::string_view plain_colors = "\x1b[0m";            // SGR 0: the terminal's own colours
-inline constexpr std::string_view reversed_colors = "\x1b[0;7m";       // SGR 0 and 7: the same, reversed
-inline constexpr std::string_view push_title = "\x1b[22;0t";           // XTWINOPS: save icon and window title
-inline constexpr std::string_view pop_title = "\x1b[23;0t";            // XTWINOPS: restore the saved title
-inline constexpr std::string_view set_title_start = "\x1b]0;";         // OSC 0: set icon and window title...
-inline constexpr std::string_view set_title_end = "\x07";              // ...ended by BEL
+inline constexpr std::string_view cursor_home = "\x1b[H";         // CUP: cursor to the top left
+inline constexpr std::string_view erase_display = "\x1b[2J";      // ED 2: erase the whole display
+inline constexpr std::string_view erase_line_right = "\x1b[K";    // EL 0: erase to the end of the line
+inline constexpr std::string_view plain_colors = "\x1b[0m";       // SGR 0: the terminal's own colours
+inline constexpr std::string_view reversed_colors = "\x1b[0;7m";  // SGR 0 and 7: the same, reversed
+inline constexpr std::string_view push_title = "\x1b[22;0t";      // XTWINOPS: save icon and window title
+inline constexpr std::string_view pop_title = "\x1b[23;0t";       // XTWINOPS: restore the saved title
+inline constexpr std::string_view set_title_start = "\x1b]0;";    // OSC 0: set icon and window title...
+inline constexpr std::string_view set_title_end = "\x07";         // ...ended by BEL
+// OSC 12: the cursor's colour (an X11 colour), and OSC 112: the terminal's own
+// cursor colour back.
+inline constexpr std::string_view set_cursor_color_start = "\x1b]12;";
+inline constexpr std::string_view set_cursor_color_end = "\x07";
+inline constexpr std::string_view reset_cursor_color = "\x1b]112\x07";
 inline constexpr std::string_view begin_synchronized = "\x1b[?2026h";  // hold screen updates until...
 inline constexpr std::string_view end_synchronized = "\x1b[?2026l";    // ...this, so a frame never tears
 inline constexpr std::string_view hide_cursor = "\x1b[?25l";           // DECTCEM off: no cursor under the board

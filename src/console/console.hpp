@@ -36,6 +36,13 @@ public:
     virtual void write(std::string_view text) = 0;
     // Ends the line.
     virtual void end_line() = 0;
+    // Writes text in place of the line the cursor is on, from its start: a
+    // count-down ticking on one row. A console that tells the game in lines
+    // ends the line and starts another.
+    virtual void write_over_line(std::string_view text) {
+        end_line();
+        write(text);
+    }
     // Brackets a drawing so that it reaches the screen at once.
     virtual void begin_frame() = 0;
     virtual void end_frame() = 0;

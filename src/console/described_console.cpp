@@ -102,6 +102,13 @@ void DescribedConsole::write(std::string_view text) {
     wrote_since_board_ = true;
 }
 
+void DescribedConsole::write_over_line(std::string_view text) {
+    // Nothing sent can be taken back: the text is a line of its own.
+    end_open_line();
+    write(text);
+    end_line();
+}
+
 void DescribedConsole::draw_board(std::span<const std::string_view> rows) {
     end_open_line();
     const Board now = board_from_rows(rows);

@@ -43,6 +43,7 @@ public:
     void set_color(Color) override {}
     void write(std::string_view text) override;
     void end_line() override;
+    void write_over_line(std::string_view text) override;
     void begin_frame() override {}
     void end_frame() override { flush(); }
     void draw_board(std::span<const std::string_view> rows) override;
@@ -58,7 +59,8 @@ public:
     void discard_typing() override;
     void pause(std::chrono::milliseconds duration) override;
     std::chrono::steady_clock::duration running_time() const override { return tty_.running_time(); }
-    std::optional<WindowSize> window_size() override { return tty_.window_size(); }
+    // Lines are laid out on no window.
+    std::optional<WindowSize> window_size() override { return std::nullopt; }
     bool wait_for_key_or_resize() override;
     void step_refused(int rows, int columns) override;
     void add_rules() override;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "text/utf8.hpp"
+
 namespace maze {
 
 void echo_into(Screen& screen, std::string_view line) {
@@ -24,6 +26,60 @@ void echo_into(Screen& screen, std::string_view line) {
             screen.write(static_cast<char32_t>(byte ^ 0x40));
         }
     }
+}
+
+namespace {
+
+// The columns a word takes as Screen::write puts it: a character whose
+// width terminals disagree on shows as one replacement character, a
+// control character takes none.
+int word_width(std::string_view word) {
+    int width = 0;
+    for (std::size_t at = 0; at < word.size();) {
+        const char32_t ch = decode_utf8(word, at).value_or(replacement_character);
+        if (ch >= 0x20 && ch != 0x7F && (ch < 0x80 || ch >= 0xA0)) {
+            width += std::max(display_width(ch), 1);
+        }
+    }
+    return width;
+}
+
+}  // namespace
+
+void write_words(Screen& screen, std::string_view text) {
+    const int columns = screen.size().columns;
+    for (std::size_t at = 0; at < text.size();) {
+        const char byte = text[at];
+        if (byte == ' ' || byte == '\n') {
+            if (byte == '\n' || !screen.cursor().wrap_pending) {
+                screen.write(text.substr(at, 1));
+            }
+            ++at;
+            continue;
+        }
+        const std::size_t end = std::min(text.find_first_of(" \n", at), text.size());
+        const std::string_view word = text.substr(at, end - at);
+        const Cursor& cursor = screen.cursor();
+        if (!cursor.wrap_pending && cursor.column > 0) {
+            const int width = word_width(word);
+            if (cursor.column + width > columns && width <= columns) {
+                screen.new_line();
+            }
+        }
+        screen.write(word);
+        at = end;
+    }
+}
+
+int rows_taken(std::string_view text, int columns) {
+    columns = std::max(columns, 1);
+    if (word_width(text) <= columns) {
+        return 1;
+    }
+    // Written out on two rows, counting the rows that scroll off.
+    Screen rows({columns, 2});
+    write_words(rows, text);
+    return static_cast<int>(rows.scrolls()) + rows.cursor().row + 1;
 }
 
 void Page::clear(Drawing drawing) {
@@ -48,6 +104,10 @@ void Page::write(std::string_view text) {
 
 void Page::new_line() {
     add({Piece::Kind::line_end, screen_.pen(), {}});
+}
+
+void Page::erase_row() {
+    add({Piece::Kind::row_erase, screen_.pen(), {}});
 }
 
 void Page::echo(std::string_view typed) {
@@ -76,10 +136,13 @@ void Page::apply(const Piece& piece, Screen& screen) {
             screen.erase_display();
             break;
         case Piece::Kind::text:
-            screen.write(piece.text);
+            write_words(screen, piece.text);
             break;
         case Piece::Kind::line_end:
             screen.new_line();
+            break;
+        case Piece::Kind::row_erase:
+            screen.erase_row();
             break;
         case Piece::Kind::typed:
             echo_into(screen, piece.text);

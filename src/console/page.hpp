@@ -16,12 +16,22 @@ namespace maze {
 // stop, another control character shows as ^ and a letter.
 void echo_into(Screen& screen, std::string_view line);
 
+// Writes the game's UTF-8 text breaking between words: a word that does not
+// fit on the rest of its row starts the next one (one longer than a row
+// wraps where the row ends), and a blank that would start a row because the
+// last one just filled up is left out.
+void write_words(Screen& screen, std::string_view text);
+// The rows a line of text takes from the start of a row in a window this
+// many columns wide, written so.
+int rows_taken(std::string_view text, int columns);
+
 // The window as drawn since it was last cleared: its model (a Screen), and
 // what drew it, so that a window of another size is drawn again the same
 // way: the drawing that followed the clear (a board lays itself out for the
-// size), then the text in its colours, the window's erase and typed lines as
-// the terminal echoes them. This is how a resize is met: everything is drawn
-// again at the new size, the text wrapping there.
+// size), then the text in its colours (breaking between words), the
+// window's erase and typed lines as the terminal echoes them. This is how a
+// resize is met: everything is drawn again at the new size, the text
+// breaking there.
 class Page {
 public:
     // Draws on a screen from its top left, for the screen's size.
@@ -40,9 +50,11 @@ public:
     void set_pen(Ink ink) { screen_.set_pen(ink); }
     // Shows or hides the cursor; it stays so through clears and resizes.
     void show_cursor(bool visible) { screen_.set_cursor_visible(visible); }
-    // Writes UTF-8 text at the cursor.
+    // Writes UTF-8 text at the cursor, breaking between words.
     void write(std::string_view text);
     void new_line();
+    // Blanks the cursor's row and goes back to its start.
+    void erase_row();
     // Writes a typed line as a terminal echoes it: a tab moves to the next
     // tab stop, another control character shows as ^ and a letter.
     void echo(std::string_view typed);
@@ -65,7 +77,7 @@ public:
 
 private:
     struct Piece {
-        enum class Kind : unsigned char { erase, text, line_end, typed } kind;
+        enum class Kind : unsigned char { erase, text, line_end, row_erase, typed } kind;
         Ink pen;
         std::string text;
     };

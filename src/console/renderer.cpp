@@ -379,7 +379,7 @@ std::string full_paint(const Screen& drawn, bool reversed_before) {
     return framed(frame, true, drawn.cursor_visible());
 }
 
-std::string render(const Screen& shown, const Screen& drawn) {
+std::string render(const Screen& shown, const Screen& drawn, bool at_window_bottom) {
     const bool reversed_before = shown.cursor_known() && shown.pen() == Ink::reversed;
     if (shown.size() != drawn.size()) {
         return full_paint(drawn, reversed_before);
@@ -392,7 +392,7 @@ std::string render(const Screen& shown, const Screen& drawn) {
     // Rows the game scrolled off: the terminal scrolls too, and only what
     // then differs is written.
     const long scrolled = drawn.scrolls() - shown.scrolls();
-    if (shown.cursor_known() && scrolled > 0 && scrolled < drawn.size().rows) {
+    if (at_window_bottom && shown.cursor_known() && scrolled > 0 && scrolled < drawn.size().rows) {
         const int lines = static_cast<int>(scrolled);
         Ink ink = drawn.at(drawn.size().rows - 1, drawn.size().columns - 1).ink;
         if (ink == Ink::reversed) {

@@ -142,6 +142,14 @@ void Screen::new_line() {
     line_feed();
 }
 
+void Screen::erase_row() {
+    Cell* const line = cells_.data() + index(cursor_.row, 0);
+    std::fill(line, line + size_.columns, blank());
+    rows_[static_cast<std::size_t>(cursor_.row)] = blank_row();
+    cursor_.column = 0;
+    cursor_.wrap_pending = false;
+}
+
 void Screen::tab() {
     constexpr int tab_width = 8;
     if (!cursor_.wrap_pending) {

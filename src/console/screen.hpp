@@ -89,6 +89,9 @@ public:
     void write(char32_t ch);
     // Carriage return and line feed.
     void new_line();
+    // Blanks the cursor's row in the colours in force and moves the cursor
+    // to its start (a carriage return and EL 2).
+    void erase_row();
     // Moves the cursor to the next tab stop (every eight columns) or the last
     // column, writing nothing.
     void tab();

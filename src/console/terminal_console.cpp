@@ -1,5 +1,6 @@
 #include "console/terminal_console.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "console/renderer.hpp"
@@ -11,6 +12,16 @@ namespace {
 
 // The size assumed when the output is not a terminal that can tell its own.
 constexpr WindowSize fallback_size{80, 24};
+
+// The part of a window the page models.
+WindowSize modelled(WindowSize window) {
+    const WindowSize most = TerminalConsole::most_modelled;
+    return {std::min(window.columns, most.columns), std::min(window.rows, most.rows)};
+}
+
+// The cursor's colour on a window the game paints black: a terminal draws its
+// cursor in its theme's foreground (or the text's), which may be black too.
+constexpr std::string_view cursor_color = "#00ff00";
 
 // Text as a terminal that is not UTF-8 shows it without mojibake: every
 // character outside ASCII becomes one '?', as does each run of bytes that is
@@ -36,7 +47,8 @@ TerminalConsole::TerminalConsole(Tty& tty, Look look, Surface surface)
     : tty_(tty),
       look_(look),
       board_(look),
-      page_(tty.window_size().value_or(fallback_size)),
+      window_rows_(tty.window_size().value_or(fallback_size).rows),
+      page_(modelled(tty.window_size().value_or(fallback_size))),
       shown_(Screen::unknown(page_.size())) {
     tty_.set_listener([this](Tty::Event event) { on_event(event); });
     if (surface == Surface::alternate_screen) {
@@ -58,13 +70,15 @@ void TerminalConsole::flush() {
         // Nothing is known of what the window shows: it is painted whole,
         // the page drawn again if its size changed.
         stale_ = false;
-        const WindowSize size = tty_.window_size().value_or(fallback_size);
+        const WindowSize window = tty_.window_size().value_or(fallback_size);
+        window_rows_ = window.rows;
+        const WindowSize size = modelled(window);
         if (size != page_.size()) {
             page_.resize(size);
         }
         shown_ = Screen::unknown(size);
     }
-    const std::string bytes = render(shown_, page_.screen());
+    const std::string bytes = render(shown_, page_.screen(), window_rows_ == page_.size().rows);
     if (bytes.empty()) {
         return;
     }
@@ -82,7 +96,9 @@ void TerminalConsole::flush() {
 
 void TerminalConsole::clear() {
     page_.clear();
-    page_.show_cursor(true);
+    // The cursor shows only where a word is typed: not over the rules, a
+    // note or the win box, whose keys type nothing.
+    page_.show_cursor(false);
     board_shown_.reset();
     status_changed_ = false;
 }
@@ -94,6 +110,11 @@ void TerminalConsole::set_up_window() {
     flush();
     tty_.set_title("Maze Game");
     titled_ = true;
+    // Where the window keeps the terminal's own colours, so does the cursor.
+    if (look_.window_ink() != Ink::plain) {
+        tty_.set_cursor_color(cursor_color);
+        cursor_colored_ = true;
+    }
 }
 
 void TerminalConsole::set_color(Color color) {
@@ -110,6 +131,11 @@ void TerminalConsole::write(std::string_view text) {
 
 void TerminalConsole::end_line() {
     page_.new_line();
+}
+
+void TerminalConsole::write_over_line(std::string_view text) {
+    page_.erase_row();
+    write(text);
 }
 
 void TerminalConsole::draw_board(std::span<const std::string_view> rows) {
@@ -149,6 +175,9 @@ void TerminalConsole::on_event(Tty::Event event) {
         // been resized or written over meanwhile.
         if (titled_) {
             tty_.set_title("Maze Game");
+        }
+        if (cursor_colored_) {
+            tty_.set_cursor_color(cursor_color);
         }
         flush();
     } else if (!game_redraws_) {

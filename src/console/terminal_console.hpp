@@ -28,13 +28,19 @@ enum class Surface { alternate_screen, shell_screen };
 // what changed on it is sent, in one write. Keys are decoded from the
 // terminal's bytes; words are typed as lines and echoed into the page. The
 // look decides the colours and characters, and the board view how the board
-// is laid out. The cursor is hidden from the board's drawing until the next
-// clear, but shown while a word is typed. A resize, or resuming after a
+// is laid out. The cursor is hidden but while a word is typed. A resize, or resuming after a
 // stop, paints the window whole, the page drawn again at the new size. On the
-// alternate screen, it is entered before anything is drawn.
+// alternate screen, it is entered before anything is drawn. However large
+// the window says it is, the page models no more than the board and its text
+// take: the rest of the window is blank.
 class TerminalConsole final : public Console {
 public:
     explicit TerminalConsole(Tty& tty, Look look = {}, Surface surface = Surface::alternate_screen);
+    // The most of a window the page models: more than any board and its
+    // text take (119 x 28, the mono board with its edge and the status
+    // beside it), so that a window of any size costs no more. A larger
+    // window shows the page at its top left, and the rest blank.
+    static constexpr WindowSize most_modelled{256, 128};
     ~TerminalConsole() override;
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
@@ -44,6 +50,7 @@ public:
     void set_color(Color color) override;
     void write(std::string_view text) override;
     void end_line() override;
+    void write_over_line(std::string_view text) override;
     void begin_frame() override {}
     void end_frame() override { flush(); }
     void draw_board(std::span<const std::string_view> rows) override;
@@ -76,8 +83,9 @@ private:
     Tty& tty_;
     Look look_;
     BoardView board_;
-    Page page_;     // the window as the game drew it
-    Screen shown_;  // the window as the terminal shows it, as far as known
+    int window_rows_;  // the window's, which may be more than the page's
+    Page page_;        // the window as the game drew it, at most a bounded part of it
+    Screen shown_;     // the window as the terminal shows it, as far as known
     KeyReader keys_;
     std::error_code write_error_;
     std::vector<std::string> status_;
@@ -86,6 +94,7 @@ private:
     std::shared_ptr<BoardToDraw> board_shown_;
     bool status_changed_ = false;  // the page is to be drawn again with the new status
     bool titled_ = false;
+    bool cursor_colored_ = false;
     bool stale_ = false;  // resized or resumed: the terminal shows anything
     // While the game waits for a resize, it draws anew after one; while it
     // waits for anything else, a resize paints the page again at once.

@@ -63,6 +63,11 @@ public:
     virtual void enter_alternate_screen() = 0;
     // Titles the window; the title it had is put back at the end.
     virtual void set_title(std::string_view title) = 0;
+    // Colours the cursor (an X11 colour, "#00ff00"), so that it shows on a
+    // window the game painted whatever the terminal's theme; the terminal's
+    // own cursor colour is put back whenever the terminal is given back (at
+    // the end, at a signal that ends the game, at a stop).
+    virtual void set_cursor_color(std::string_view color) = 0;
     // Drops every key typed on the terminal and not yet read. Input that is
     // not a terminal is left as it is: nothing was typed ahead there.
     virtual void discard_input() = 0;

@@ -36,8 +36,9 @@ struct Restore {
     bool have_modes = false;
     termios modes{};
     volatile std::sig_atomic_t title_saved = 0;
-    volatile std::sig_atomic_t alternate = 0;  // the terminal shows its alternate screen
-    volatile std::sig_atomic_t plain = 0;      // plain output: nothing of the game's own is written back
+    volatile std::sig_atomic_t cursor_colored = 0;  // the cursor's colour was set: the terminal's own goes back
+    volatile std::sig_atomic_t alternate = 0;       // the terminal shows its alternate screen
+    volatile std::sig_atomic_t plain = 0;           // plain output: nothing of the game's own is written back
     volatile std::sig_atomic_t pending = 0;
 };
 Restore restore_state;
@@ -79,8 +80,8 @@ bool write_fully(int fd, const char* data, std::size_t size) {
 enum class Giving { for_a_stop, at_the_end, at_an_ending_signal };
 
 // Puts the terminal back as it was found, the cursor shown (end_of_output
-// shows it, hidden by the game or not) and the alternate screen left, so
-// that the shell's screen shows again. At the end of the game, keys typed
+// shows it, hidden by the game or not) in the terminal's own colour, and the
+// alternate screen left, so that the shell's screen shows again. At the end of the game, keys typed
 // and not read are discarded, so that they do not reach the shell; a stop
 // keeps them for the game. At an ending signal the process must end whatever
 // the terminal does: output stopped (Ctrl-S, or tcflow from elsewhere) is
@@ -116,6 +117,10 @@ void restore_terminal(Giving giving) {
         write_fully(out_fd, end.data(), end.size());
     }
     restore_state.alternate = 0;
+    if (restore_state.cursor_colored != 0) {
+        write_fully(out_fd, ansi::reset_cursor_color.data(), ansi::reset_cursor_color.size());
+        restore_state.cursor_colored = 0;
+    }
     if (restore_state.title_saved != 0) {
         write_fully(out_fd, ansi::pop_title.data(), ansi::pop_title.size());
         restore_state.title_saved = 0;
@@ -273,6 +278,7 @@ PosixTty::PosixTty(int in_fd, int out_fd, ModeCalls calls, Output output)
     restore_state.out_fd = out_fd;
     restore_state.have_modes = calls_.get(in_fd, &restore_state.modes) == 0;
     restore_state.title_saved = 0;
+    restore_state.cursor_colored = 0;
     restore_state.alternate = 0;
     restore_state.plain = output == Output::plain ? 1 : 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -556,6 +562,20 @@ void PosixTty::set_title(std::string_view title) {
     std::string bytes(ansi::set_title_start);
     bytes += title;
     bytes += ansi::set_title_end;
+    write_all(bytes);
+}
+
+void PosixTty::set_cursor_color(std::string_view color) {
+    if (restore_state.plain != 0) {
+        return;
+    }
+    // Marked before it is written: a signal in the middle of the write still
+    // puts the terminal's own colour back.
+    restore_state.cursor_colored = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::string bytes(ansi::set_cursor_color_start);
+    bytes += color;
+    bytes += ansi::set_cursor_color_end;
     write_all(bytes);
 }
 

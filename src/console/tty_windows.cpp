@@ -26,7 +26,8 @@ struct Restore {
     UINT input_code_page = 0;
     UINT output_code_page = 0;
     bool title_saved = false;
-    bool plain = false;  // plain output: nothing of the game's own is written back
+    std::atomic<bool> cursor_colored{false};  // the cursor's colour was set: the console's own goes back
+    bool plain = false;                       // plain output: nothing of the game's own is written back
     std::wstring title;
     std::atomic<bool> alternate{false};  // the console shows its alternate screen
     std::atomic<bool> pending{false};
@@ -72,9 +73,9 @@ bool write_fully(HANDLE out, bool console, std::string_view bytes) {
     return true;
 }
 
-// Puts the console back as it was found, the cursor shown and the alternate
-// screen left, discarding keys typed and not read (they would otherwise reach
-// the shell). Runs once, whoever calls it first.
+// Puts the console back as it was found, the cursor shown in its own colour
+// and the alternate screen left, discarding keys typed and not read (they
+// would otherwise reach the shell). Runs once, whoever calls it first.
 void restore_console() {
     if (!restore_state.pending.exchange(false)) {
         return;
@@ -85,6 +86,9 @@ void restore_console() {
                     restore_state.alternate ? ansi::end_of_output_leaving_alternate : ansi::end_of_output);
     }
     restore_state.alternate = false;
+    if (restore_state.cursor_colored.exchange(false) && !restore_state.plain) {
+        write_fully(restore_state.out, restore_state.have_out_mode, ansi::reset_cursor_color);
+    }
     if (restore_state.have_out_mode) {
         // That showed the cursor; should the write have fallen short (the
         // window closing, say), the console is told directly as well.
@@ -147,6 +151,7 @@ WindowsTty::WindowsTty(Output output) : in_(GetStdHandle(STD_INPUT_HANDLE)), out
     restore_state.input_code_page = GetConsoleCP();
     restore_state.output_code_page = GetConsoleOutputCP();
     restore_state.title_saved = false;
+    restore_state.cursor_colored = false;
     restore_state.alternate = false;
     restore_state.plain = output == Output::plain;
     if (out_console_) {
@@ -347,6 +352,16 @@ void WindowsTty::set_title(std::string_view title) {
         restore_state.title_saved = true;
     }
     SetConsoleTitleW(to_utf16(title).c_str());
+}
+
+void WindowsTty::set_cursor_color(std::string_view color) {
+    if (restore_state.plain) {
+        return;
+    }
+    // Marked before it is written: Ctrl-C in the middle of the write still
+    // puts the console's own colour back.
+    restore_state.cursor_colored = true;
+    write_all(std::string(ansi::set_cursor_color_start) + std::string(color) + std::string(ansi::set_cursor_color_end));
 }
 
 }  // namespace maze

@@ -55,6 +55,7 @@ public:
     bool echo_off() const override { return echo_off_; }
     void enter_alternate_screen() override;
     void set_title(std::string_view title) override;
+    void set_cursor_color(std::string_view color) override;
     void discard_input() override;
 
 private:

@@ -1,4 +1,5 @@
 #include <array>
+#include <string>
 
 #include "play/game.hpp"
 
@@ -38,13 +39,16 @@ void Game::show_status() {
 void Game::rule() {
     board_on_screen_ = false;
     console_.clear();
-    console_.write_line("   Game Rules");
-    console_.write_line("1. Enter the game in English mode.");
-    console_.write_line("2. Press R to view the rules.");
-    console_.write_line("3. Use W, S, A, D to control up, down, left, right.");
-    console_.write_line("4. Press V to save.");
-    console_.write_line("5. Press P to force quit.");
-    console_.write_line("6. Press O to restart the game.");
+    static const std::array<std::string, 7> rules{
+        "   Game Rules",
+        "1. Enter the game in English mode.",
+        "2. Press R to view the rules.",
+        "3. Use W, S, A, D to control up, down, left, right.",
+        "4. Press V to save.",
+        "5. Press P to force quit.",
+        "6. Press O to restart the game.",
+    };
+    write_lines(console_, rules, console_.window_size(), true);
     console_.add_rules();
     rules_on_screen_ = true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/board/board_view.hpp"
+#include "console/page.hpp"
 #include "maze/shortest_way.hpp"
 #include "play/resume.hpp"
 
@@ -72,6 +73,29 @@ std::vector<std::string> fit_phrases(const std::vector<std::string>& phrases, in
     return lines;
 }
 
+}  // namespace
+
+void write_lines(Console& console, std::span<const std::string> lines, std::optional<WindowSize> window,
+                 bool end_last) {
+    int rows_left = window ? window->rows : -1;
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        if (window) {
+            const int rows = rows_taken(lines[line], window->columns);
+            if (rows > rows_left && line > 0) {
+                return;
+            }
+            rows_left -= rows;
+        }
+        console.write(lines[line]);
+        // A line end on the window's last row would scroll its first away.
+        if ((line + 1 < lines.size() || end_last) && rows_left != 0) {
+            console.end_line();
+        }
+    }
+}
+
+namespace {
+
 std::string size_text(WindowSize size) {
     return std::to_string(size.columns) + " x " + std::to_string(size.rows);
 }
@@ -95,10 +119,7 @@ void Game::check_window() {
                          "(" + size_text(best) + " for the whole maze and its status)", "or press a key to go on."},
                         size->columns);
         console_.clear();
-        for (std::size_t line = 0; line + 1 < lines.size(); ++line) {
-            console_.write_line(lines[line]);
-        }
-        console_.write(lines.back());
+        write_lines(console_, lines, size, false);
         // The key only answers the note: the console takes it.
         if (console_.wait_for_key_or_resize()) {
             return;
@@ -212,13 +233,16 @@ bool Game::dispatch() {
 }
 
 int Game::go_over() {
-    console_.write_line("Do you want to continue? (N/Y)");
+    // The prompt waits at the end of its line, and the count-down takes its
+    // place there: under a board that leaves no row free, they scroll it up
+    // one row, not one more for a line end.
+    console_.write("Do you want to continue? (N/Y)");
     if (!read_input()) {
         return end_game;
     }
     if (input == key_no) {
         for (const char* count : {"     3", "     2", "     1"}) {
-            console_.write_line(count);
+            console_.write_over_line(count);
             console_.pause(milliseconds(1000));
         }
         return end_game;
@@ -226,6 +250,9 @@ int Game::go_over() {
     if (input == key_yes) {
         return resume_game;
     }
+    // What the key goes on to write (a save's prompts) starts a line of its
+    // own.
+    console_.end_line();
     return 0;
 }
 

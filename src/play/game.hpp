@@ -94,4 +94,10 @@ private:
 // Draws rows of cell codes as the console shows a board.
 void draw_rows(Console& console, std::span<const std::string_view> rows);
 
+// Writes lines, each breaking between words, the last one ended if end_last.
+// In a window too short for them all, they show from the first down as far
+// as the window holds, the rest left out, so that the first line never
+// scrolls away.
+void write_lines(Console& console, std::span<const std::string> lines, std::optional<WindowSize> window, bool end_last);
+
 }  // namespace maze

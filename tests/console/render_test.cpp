@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -42,8 +43,8 @@ constexpr char typed_later = '|';
 // The judge: every operation's plain bytes go straight into a window of its
 // own, and every drawing is painted whole, as before there was a renderer.
 // Whatever the renderer sends, its window must look the same as this one.
-// The cursor is hidden after the board is drawn and shown at a clear, and
-// shown while a word is typed.
+// The cursor is hidden at a clear and after the board is drawn, and shown
+// while a word is typed. The game's text breaks between words.
 class FullRepaintConsole final : public Console {
 public:
     FullRepaintConsole(WindowSize size, std::string_view input) : size_(size), screen_(size) {
@@ -53,8 +54,7 @@ public:
     void clear() override {
         since_clear_ = pen_;
         board_from_ = board_to_ = std::string::npos;
-        board_shown_ = false;
-        out("\x1b[?25h\x1b[H\x1b[2J");
+        out("\x1b[?25l\x1b[H\x1b[2J");
     }
     void set_up_window() override {
         pen_ = "\x1b[33;40m";
@@ -68,8 +68,13 @@ public:
             out(pen_);
         }
     }
-    void write(std::string_view text) override { out(text); }
+    void write(std::string_view text) override { out(text_start + std::string(text) + text_end); }
     void end_line() override { out("\n"); }
+    // The row erased in the colours in force, from its start.
+    void write_over_line(std::string_view text) override {
+        out("\r\x1b[2K");
+        write(text);
+    }
     void begin_frame() override { out("\x1b[?2026h"); }
     void end_frame() override { out("\x1b[?2026l"); }
     // The whole board, written out after a clear, each cell in the colours
@@ -91,7 +96,6 @@ public:
         color_.reset();
         board_to_ = since_clear_.size();
         end_frame();
-        board_shown_ = true;
         out("\x1b[?25l");
     }
     void show_status(std::vector<std::string> fields) override { status_ = std::move(fields); }
@@ -114,9 +118,7 @@ public:
                 if (echo == Echo::shown && line.end != TypedLine::End::input_ended) {
                     out(testing::echo_of(typed));
                 }
-                if (board_shown_) {
-                    out("\x1b[?25l");
-                }
+                out("\x1b[?25l");
                 return line;
             },
             most_bytes);
@@ -148,7 +150,7 @@ public:
             board_to_ = board_from_ + bytes.size();
         }
         screen_.resize(size);
-        screen_.feed(since_clear_ + pen_);
+        feed(since_clear_ + pen_);
     }
     void repaint() { repaint(size_); }
 
@@ -250,9 +252,62 @@ private:
                "m";
     }
 
+    // Marks the game's text among the bytes: it is broken between words as
+    // it reaches the window.
+    static constexpr char text_start = '\x01';
+    static constexpr char text_end = '\x02';
+
     void out(std::string_view bytes) {
         since_clear_ += bytes;
-        screen_.feed(bytes);
+        feed(bytes);
+    }
+    void feed(std::string_view bytes) {
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t start = std::min(bytes.find(text_start, at), bytes.size());
+            screen_.feed(bytes.substr(at, start - at));
+            if (start == bytes.size()) {
+                break;
+            }
+            const std::size_t end = bytes.find(text_end, start);
+            feed_words(bytes.substr(start + 1, end - start - 1));
+            at = end + 1;
+        }
+    }
+    // Text as the console lays it out: a word that does not fit on the rest
+    // of its row starts the next one, and a blank is left out where the row
+    // just filled up (the cursor waiting on its last, written cell).
+    void feed_words(std::string_view text) {
+        const int columns = size_.columns;
+        auto [row, column] = screen_.cursor();
+        bool filled = column == columns - 1 && screen_.character_at(row, column) != U' ';
+        for (std::size_t at = 0; at < text.size();) {
+            if (text[at] == ' ') {
+                if (!filled) {
+                    screen_.feed(" ");
+                    filled = column == columns - 1;
+                    column = filled ? column : column + 1;
+                }
+                ++at;
+                continue;
+            }
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            const std::string_view word = text.substr(at, end - at);
+            int width = 0;
+            for (std::size_t i = 0; i < word.size();) {
+                width += std::max(display_width(decode_utf8(word, i).value_or(replacement_character)), 1);
+            }
+            if (filled) {
+                column = 0;  // the word wraps
+            } else if (column > 0 && column + width > columns && width <= columns) {
+                screen_.feed("\r\n");
+                column = 0;
+            }
+            screen_.feed(word);
+            column = (column + width - 1) % columns + 1;
+            filled = column == columns;
+            column = filled ? columns - 1 : column;
+            at = end;
+        }
     }
     std::optional<unsigned char> next_byte() {
         while (!input_.empty() && input_.front() == typed_later) {
@@ -279,7 +334,6 @@ private:
     // Where in since_clear_ the board and its status were written, if they were.
     std::size_t board_from_ = std::string::npos;
     std::size_t board_to_ = std::string::npos;
-    bool board_shown_ = false;
 };
 
 // What a shell left on the window before the game started.
@@ -563,7 +617,8 @@ TEST(RenderedConsole, ShowsWhatFullRepaintsShow) {
 // included (it takes a key, not typed text), and shows where a word is
 // typed, a hidden password too; back at the board it hides again, also
 // when a stop (whose restore showed it) or a resize paints the window
-// anew. A cleared window (the rules) shows it.
+// anew. A cleared window (the rules, the win box) hides it too: no key typed
+// there shows.
 TEST(RenderedConsole, TheCursorHidesUnderTheBoardAndShowsWhereAWordIsTyped) {
     ASSERT_TRUE(init_password_hashing());
     testing::ScratchDir scratch;
@@ -590,7 +645,7 @@ TEST(RenderedConsole, TheCursorHidesUnderTheBoardAndShowsWhereAWordIsTyped) {
         {"o", "at the continue prompt", false},
         {"y", "the board again", false},
         {"v\x04", "after a cancelled save", false},
-        {"r", "on the rules", true},
+        {"r", "on the rules", false},
         {"d", "the board after a step", false},
     };
     std::vector<std::pair<std::string, bool>> seen;
@@ -634,6 +689,25 @@ std::string rows_text(const testing::TermSnapshot& screen, int first, int last) 
     return text;
 }
 
+// The win box takes no key but shows for its five seconds: no cursor blinks
+// under it.
+TEST(RenderedConsole, NoCursorShowsUnderTheWinBox) {
+    testing::FakeTty tty({100, 30});
+    TerminalConsole console(tty);
+    SeededRandom random([] { return std::int64_t{1765800000}; });
+    Game game(console, random);
+    game.start_up();
+    game.maze.arr = testing::corridor();
+    game.output();
+    tty.add_input(std::string(49, 'd') + std::string(24, 's'));
+    while (game.step()) {
+    }
+    console.flush();
+    const testing::TermSnapshot screen = tty.screen().snapshot();
+    ASSERT_NE(rows_text(screen, 0, screen.size.rows).find("Good!"), std::string::npos) << "no win box";
+    EXPECT_FALSE(screen.cursor_visible);
+}
+
 // A step sends only the cells it changed; a window that may show anything
 // (the first drawing, after a resize or a stop) is painted whole, in one
 // synchronized update so that it never shows half done.
@@ -656,20 +730,21 @@ TEST(RenderedConsole, AResizeWhileAWordIsTypedRepaintsTheLineSoFar) {
     EXPECT_EQ(entry.word, "alice");
     const std::size_t paint = tty.log().rfind(ansi::begin_synchronized);
     ASSERT_NE(paint, std::string::npos) << "not painted whole after the resize";
-    EXPECT_NE(tty.log().find("ername: al", paint), std::string::npos) << "the line so far was not repainted";
+    EXPECT_NE(tty.log().find("username: al", paint), std::string::npos) << "the line so far was not repainted";
     ASSERT_EQ(resized.size, (WindowSize{20, 10})) << "the resize never happened";
+    // The prompt breaks between its words.
     EXPECT_EQ(rows_text(resized, 0, 2),
-              "Please enter your us"
-              "ername: al          ")
+              "Please enter your   "
+              "username: al        ")
         << "the window as the resize left it";
     EXPECT_EQ(resized.cursor_row, 1);
-    EXPECT_EQ(resized.cursor_column, 10);
+    EXPECT_EQ(resized.cursor_column, 12);
 
     console.flush();
     const testing::TermSnapshot screen = tty.screen().snapshot();
     EXPECT_EQ(rows_text(screen, 0, 2),
-              "Please enter your us"
-              "ername: alice       ")
+              "Please enter your   "
+              "username: alice     ")
         << "laid out again in 20 columns";
     EXPECT_EQ(screen.cursor_row, 2);
     EXPECT_EQ(screen.cursor_column, 0);

@@ -131,9 +131,14 @@ termios await_modes(const Pty& pty, Wanted wanted) {
 }
 
 // What every way out writes last: any sequence cut short is ended, the
-// alternate screen left, then the colours, the cursor and the title are put
-// back.
-const std::string restored = std::string(ansi::end_of_output_leaving_alternate) + std::string(ansi::pop_title);
+// alternate screen left, then the colours, the cursor, its colour and the
+// title are put back.
+const std::string restored = std::string(ansi::end_of_output_leaving_alternate) +
+                             std::string(ansi::reset_cursor_color) + std::string(ansi::pop_title);
+
+// The cursor's colour while the game's window is painted.
+const std::string cursor_colored =
+    std::string(ansi::set_cursor_color_start) + "#00ff00" + std::string(ansi::set_cursor_color_end);
 
 bool is_raw(const termios& modes) {
     return (modes.c_lflag & ICANON) == 0;
@@ -563,14 +568,16 @@ std::string how_it_ended(int status) {
 }
 
 // The terminal left as the game found it: its modes, the shell's screen as
-// it was (the alternate screen left), the colours, the cursor and the title
-// put back last, and no key typed ahead left over for the shell.
+// it was (the alternate screen left), the colours, the cursor (in its own
+// colour) and the title put back last, and no key typed ahead left over for
+// the shell.
 void expect_given_back(const Pty& pty) {
     EXPECT_TRUE(same_modes(pty.modes(), pty.original));
     const std::string out = pty.drain();
     EXPECT_TRUE(out.ends_with(restored)) << ::testing::PrintToString(out);
     EXPECT_EQ(differs_from_shell_screen(pty.window->snapshot()), "") << "the shell's screen not as it was";
     EXPECT_TRUE(pty.window->cursor_visible()) << "the cursor was left hidden";
+    EXPECT_EQ(pty.window->cursor_color(), std::nullopt) << "the cursor was left in the game's colour";
     EXPECT_EQ(unread(pty), 0) << "keys typed ahead were left unread";
 }
 
@@ -864,9 +871,9 @@ TEST(PosixTty, AStopKeepsKeysTypedAheadAndTheEndDiscardsThem) {
 
 // A signal can end the game in the middle of a write: whatever the last
 // byte that reached the terminal, what the restore writes then leaves it
-// taking text as usual, in its own colours, with the cursor shown and
-// nothing stray; from the alternate screen, the shell's screen shows again
-// as it was.
+// taking text as usual, in its own colours, with the cursor shown in its own
+// colour and nothing stray; from the alternate screen, the shell's screen
+// shows again as it was.
 TEST(PosixTty, TheRestoreRecoversFromAWriteCutAnywhere) {
     Screen board({12, 4});
     board.set_pen(Ink::red);
@@ -875,7 +882,7 @@ TEST(PosixTty, TheRestoreRecoversFromAWriteCutAnywhere) {
     board.write("\u8a9e0 \n");
     board.set_cursor_visible(false);
     const std::string frame = std::string(ansi::set_title_start) + "Maze Game" + std::string(ansi::set_title_end) +
-                              full_paint(board) + "\x1b[3;5H";
+                              cursor_colored + full_paint(board) + "\x1b[3;5H";
     struct Played {
         const char* name;
         std::string_view entered;  // before the game's first frame
@@ -886,6 +893,7 @@ TEST(PosixTty, TheRestoreRecoversFromAWriteCutAnywhere) {
         {"the alternate screen", ansi::enter_alternate_screen, ansi::end_of_output_leaving_alternate},
     }};
     for (const Played& surface : surfaces) {
+        const std::string restore = std::string(surface.restore) + std::string(ansi::reset_cursor_color);
         for (std::size_t cut = 0; cut <= frame.size(); ++cut) {
             SCOPED_TRACE(::testing::Message()
                          << "on " << surface.name << ", cut after " << ::testing::PrintToString(frame.substr(0, cut)));
@@ -893,12 +901,13 @@ TEST(PosixTty, TheRestoreRecoversFromAWriteCutAnywhere) {
             terminal.feed(std::string(shell_line) + "\r\n");
             terminal.feed(surface.entered);
             terminal.feed(frame.substr(0, cut));
-            terminal.feed(surface.restore);
+            terminal.feed(restore);
             const testing::TermSnapshot before = terminal.snapshot();
             if (!surface.entered.empty()) {
                 ASSERT_EQ(differs_from_shell_screen(before), "") << "the shell's screen not as it was";
             }
             ASSERT_TRUE(before.cursor_visible) << "the cursor was left hidden";
+            ASSERT_EQ(terminal.cursor_color(), std::nullopt) << "the cursor was left in the game's colour";
             for (const testing::TermCell& cell : before.cells) {
                 ASSERT_NE(cell.ch, U'\uFFFD') << "a character cut short was shown";
             }
@@ -951,6 +960,7 @@ TEST(PosixTty, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
     ASSERT_TRUE(is_raw(await_modes(pty, is_raw)));
     read_until(pty, "x");
     EXPECT_FALSE(pty.window->cursor_visible()) << "the cursor shows on the board";
+    EXPECT_EQ(pty.window->cursor_color(), "#00ff00") << "the cursor not coloured for the black window";
     ASSERT_EQ(::kill(child, SIGTSTP), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
@@ -958,6 +968,7 @@ TEST(PosixTty, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
     EXPECT_TRUE(same_modes(pty.modes(), pty.original)) << "modes while stopped";
     EXPECT_EQ(pty.drain(), restored) << "colours, cursor and title put back before stopping";
     EXPECT_TRUE(pty.window->cursor_visible()) << "the cursor hidden while stopped";
+    EXPECT_EQ(pty.window->cursor_color(), std::nullopt) << "the cursor in the game's colour while stopped";
     EXPECT_EQ(differs_from_shell_screen(pty.window->snapshot()), "") << "the shell's screen while stopped";
 
     // Typed while stopped, in the shell's canonical mode: kept for the game,
@@ -970,8 +981,8 @@ TEST(PosixTty, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
     EXPECT_TRUE(same_modes(pty.modes(), pty.original));
     // Resumed, the game is drawn on the alternate screen again, so that the
     // end leaves the shell's screen as it was once more.
-    const std::string resumed =
-        std::string(ansi::enter_alternate_screen) + "\x1b[22;0t\x1b]0;Maze Game\x07" + child_screen + restored;
+    const std::string resumed = std::string(ansi::enter_alternate_screen) + "\x1b[22;0t\x1b]0;Maze Game\x07" +
+                                cursor_colored + child_screen + restored;
     const std::string out = pty.drain();
     EXPECT_NE(out.find(resumed), std::string::npos) << ::testing::PrintToString(out);
     // Until the end gave the terminal back, the board showed and hid the
@@ -983,12 +994,13 @@ TEST(PosixTty, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
     EXPECT_FALSE(until_the_end.cursor_visible()) << "the cursor shows on the board once resumed";
     EXPECT_EQ(until_the_end.snapshot().at(0, 0).ch, U'S') << "the board not drawn again once resumed";
     EXPECT_TRUE(pty.window->cursor_visible()) << "the cursor was left hidden";
+    EXPECT_EQ(pty.window->cursor_color(), std::nullopt) << "the cursor was left in the game's colour";
     EXPECT_EQ(differs_from_shell_screen(pty.window->snapshot(), "ab"), "")
         << "the shell's screen not as it was, with the keys typed while stopped echoed";
 }
 
-// Plain output gets no escape byte from the terminal itself: not at a title,
-// a stop, a resumption, the end, or an ending signal; the modes are put back
+// Plain output gets no escape byte from the terminal itself: not at a title
+// or a cursor colour, a stop, a resumption, the end, or an ending signal; the modes are put back
 // all the same.
 TEST(PosixTty, PlainOutputIsNeverSentAnEscapeByte) {
     for (const bool ended_by_a_signal : {false, true}) {
@@ -1001,6 +1013,7 @@ TEST(PosixTty, PlainOutputIsNeverSentAnEscapeByte) {
             {
                 PosixTty terminal(pty.slave, pty.slave, {}, Output::plain);
                 terminal.set_title("Maze Game");
+                terminal.set_cursor_color("#00ff00");
                 DescribedConsole console(terminal);
                 console.write_line("ready");
                 console.read_key();
@@ -1266,14 +1279,15 @@ TEST(PosixTty, WindowSetUpSavesTheTitleOnceItIsPaintedAndThePopComesLast) {
         console.write("x");
         console.set_color(Color::green);
     });
-    const std::string push_and_title = "\x1b[22;0t\x1b]0;Maze Game\x07";
+    const std::string push_and_title = "\x1b[22;0t\x1b]0;Maze Game\x07" + cursor_colored;
     const auto painted = bytes.find("\x1b[33;40m\x1b[H\x1b[2J");
     const auto titled = bytes.find(push_and_title);
     ASSERT_NE(painted, std::string::npos) << ::testing::PrintToString(bytes);
     ASSERT_NE(titled, std::string::npos) << ::testing::PrintToString(bytes);
     EXPECT_LT(painted, titled) << "the window is painted yellow before the title is saved";
     EXPECT_EQ(bytes.find("x", titled + push_and_title.size()), titled + push_and_title.size());
-    EXPECT_TRUE(bytes.ends_with("\x1b[0m\x1b[?25h\x1b[23;0t")) << "colours and cursor, then the title, put back last";
+    EXPECT_TRUE(bytes.ends_with("\x1b[0m\x1b[?25h\x1b]112\x07\x1b[23;0t"))
+        << "colours and cursor, then the cursor's colour and the title, put back last";
 }
 
 // The alternate screen is entered before anything is drawn when the console
@@ -1300,7 +1314,8 @@ TEST(PosixTty, TheAlternateScreenIsEnteredAndLeftOnlyWhereTheGameIsDrawnOnIt) {
             },
             c.surface);
         EXPECT_TRUE(bytes.starts_with(c.first)) << ::testing::PrintToString(bytes);
-        const std::string restore = std::string(c.restore) + std::string(ansi::pop_title);
+        const std::string restore =
+            std::string(c.restore) + std::string(ansi::reset_cursor_color) + std::string(ansi::pop_title);
         EXPECT_TRUE(bytes.ends_with(restore)) << ::testing::PrintToString(bytes);
         int switches = 0;
         for (std::size_t at = bytes.find("\x1b[?1049"); at != std::string::npos;

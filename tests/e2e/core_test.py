@@ -17,7 +17,7 @@ PASSWORD = b"Qx7-canary-9fJ2-never-in-a-core"
 PROMPT = "Please enter your password: "
 # What every way out writes last: any sequence cut short ended, the colours
 # and the cursor and then the title put back.
-RESTORE = b"\x18\x1b[?2026l\x1b[?1049l\x1b[0m\x1b[?25h\x1b[23;0t"
+RESTORE = b"\x18\x1b[?2026l\x1b[?1049l\x1b[0m\x1b[?25h\x1b]112\x07\x1b[23;0t"
 
 
 def unlimited_cores():

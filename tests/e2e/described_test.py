@@ -129,8 +129,9 @@ class Described(unittest.TestCase):
         self.assertEqual(hears.line_matching(r"^Save "), "Save successful!")
         game.resize(60, 20)
         game.send("o")
-        hears.line_matching(r"^Do you want to continue")
+        hears.prompt("Do you want to continue? (N/Y)")
         game.send("n")
+        self.assertEqual(hears.next_line(), "")  # the prompt's line, ended by the answer
         for count in ("3", "2", "1"):
             self.assertEqual(hears.next_line(), count)
         self.assertEqual(game.wait(), 0)

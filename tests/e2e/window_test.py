@@ -5,8 +5,8 @@ import re
 import sys
 import unittest
 
-from ptygame import PtyGame
-from vterm import BLACK, BOARD_COLUMNS, BOARD_ROWS, GREEN, RED, whole_board
+from ptygame import PtyGame, set_size
+from vterm import BLACK, BOARD_COLUMNS, BOARD_ROWS, GREEN, RED, player, whole_board
 
 BINARY = sys.argv.pop(1) if len(sys.argv) > 1 else "maze"
 
@@ -94,6 +94,39 @@ class Windows(unittest.TestCase):
                 self.assertEqual(compact, shaped(whole, shapes))
                 game.send("p")
                 self.assertEqual(game.wait(), 0)
+
+    def test_a_window_of_any_size_costs_little_memory_and_the_game_goes_on(self):
+        # The window says 65535 x 65535 from the start, and other sizes as
+        # large during play; the emulator shows its top left, 120 x 40.
+        game = PtyGame(BINARY, 120, 40, preexec=lambda: set_size(0, 65535, 65535))
+        self.addCleanup(game.close)
+        board = game.wait_for(whole_board, "the board in a window of 65535 x 65535")
+        key, step = ("d", (0, 1)) if board[0][1] == "green" else ("s", (1, 0))
+        back = {"d": "a", "s": "w"}[key]
+        for columns, rows in ((20000, 20000), (65535, 65535), (65535, 30), (200, 65535)):
+            with self.subTest(size=(columns, rows)):
+                painted = len(game.output)
+                set_size(game.fd, columns, rows)
+                game.read_until("\x1b[2J", start=painted)  # painted whole at the new size
+                game.send(key)
+                game.wait_for(lambda vt: (b := whole_board(vt)) and player(b) == [step], "the step")
+                game.send(back)
+                game.wait_for(lambda vt: (b := whole_board(vt)) and b[0][0] == "S", "the step back")
+        self.assertLess(peak_resident_kib(game.pid), 64 * 1024)
+        game.resize(120, 40)
+        game.send(key)
+        game.wait_for(lambda vt: (b := whole_board(vt)) and player(b) == [step], "the step in 120 x 40")
+        game.send("p")
+        self.assertEqual(game.wait(), 0)
+
+
+def peak_resident_kib(pid):
+    """The most memory the process has had resident so far, in KiB."""
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise AssertionError("no VmHWM for the game")
 
 
 # The characters of each look, a character in reverse video marked by a

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/ansi.hpp"
 #include "console/board/board_view.hpp"
@@ -708,7 +710,7 @@ TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
 
 // The note in windows too small for any board: its lines break between
 // phrases where the window has room for them (50 columns), else between
-// words, and never mid-word.
+// words, and never mid-word; its start always shows.
 TEST(Drawing, TheNoteBreaksBetweenPhrases) {
     struct Case {
         Look look;
@@ -731,6 +733,13 @@ TEST(Drawing, TheNoteBreaksBetweenPhrases) {
          {51, 14},
          {"The window is 51 x 14: too small for the maze.", "Please enlarge it to at least 52 x 15",
           "(102 x 28 for the whole maze and its status)", "or press a key to go on."}},
+        // Windows too short for the whole note show its start, as far as
+        // they hold, rather than scrolling it away.
+        {classic, {10, 3}, {"The window", "is 10 x 3:", "too small"}},
+        {classic,
+         {20, 5},
+         {"The window is 20 x", "5: too small for the", "maze. Please enlarge", "it to at least 50 x",
+          "13 (100 x 26 for the"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.window.columns << "x" << c.window.rows);
@@ -852,16 +861,15 @@ TEST(Drawing, ABoardTooLargeForTheWindowIsCutAroundThePlayer) {
         for (int column = 0; column < c.window.columns; ++column) {
             append_utf8(line, cut.at(shown_rows, column).ch);
         }
-        const bool edge = view.has_edge();
-        const std::string said = "Maze cut: enlarge the window to " +
-                                 std::string(c.look.compact_in_small_windows ? (edge ? "52 x 15" : "50 x 13")
-                                                                             : (edge ? "102 x 27" : "100 x 25"));
-        EXPECT_EQ(line.substr(0, said.size()), said.substr(0, line.size()));
+        // What it says in windows of each width: TheCutLineKeepsTheSizeItAsksFor.
+        const std::string said = view.cut_line(c.window.columns);
+        EXPECT_EQ(line.substr(0, said.size()), said);
     }
 }
 
 // The window as each look sets it up in the game's start-up: the rules and
-// what the shell left erased, and the title set. Classic and safe paint the
+// what the shell left erased, the title set, and the cursor coloured where
+// the window is painted. Classic and safe paint the
 // whole window yellow on black; mono, and NO_COLOR, which means mono, keep
 // the terminal's own colours. What the board then leaves uncovered keeps
 // the window's colours.
@@ -929,6 +937,14 @@ TEST(Drawing, EachLookSetsUpTheWindow) {
             testing::append_cell_text(status, played.at(room.rows - 4, column).ch);
         }
         EXPECT_EQ(status.substr(0, 8), "Moves 0 ") << "the status beside the board's last rows";
+
+        // The cursor is coloured to show on the black window, where there is
+        // one; a stop gives the terminal's own colour back, and resuming
+        // colours it again.
+        const std::optional<std::string> cursor = c.fg == '.' ? std::nullopt : std::optional<std::string>("#00ff00");
+        EXPECT_EQ(tty.screen().cursor_color(), cursor) << "the cursor's colour";
+        tty.resume();
+        EXPECT_EQ(tty.screen().cursor_color(), cursor) << "the cursor's colour once resumed";
     }
 }
 
@@ -953,6 +969,214 @@ TEST(Drawing, AResizeSwitchesTheLayoutKeepingWhatFollowedTheBoard) {
     console.flush();
     EXPECT_TRUE(row_text(0).starts_with("S " + block + block)) << "not whole again";
     EXPECT_EQ(row_text(3), "Do you want to continue? (N/Y)");
+}
+
+}  // namespace
+}  // namespace maze
+
+namespace maze {
+namespace {
+
+// A row of a window, cell by cell: the compact board's rows differ only in
+// their colours.
+std::vector<testing::TermCell> row_cells(const testing::TermSnapshot& screen, int row) {
+    const auto first = screen.cells.begin() + static_cast<std::ptrdiff_t>(row) * screen.size.columns;
+    return {first, first + screen.size.columns};
+}
+
+// The continue prompt under a board that leaves no row free scrolls the
+// window up one row, not two, and the count-down after n takes the prompt's
+// row, scrolling no further; with a row to spare nothing scrolls. Each
+// layout's least windows, and some with a row more.
+TEST(Drawing, TheContinuePromptAndItsCountDownScrollTheBoardOneRowAtMost) {
+    struct Case {
+        Look look;
+        WindowSize window;
+        int scrolled;
+    };
+    const Look classic{Palette::classic, true, true};
+    const Look mono{Palette::mono, true, true};
+    const std::vector<Case> cases{
+        {classic, {100, 26}, 1}, {classic, {117, 25}, 1}, {classic, {67, 14}, 1}, {classic, {50, 15}, 1},
+        {classic, {50, 13}, 1},  {classic, {100, 25}, 1}, {mono, {102, 28}, 1},   {mono, {52, 15}, 1},
+        {classic, {100, 27}, 0}, {classic, {67, 15}, 0},  {mono, {119, 28}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.window.columns << "x" << c.window.rows << " palette " << static_cast<int>(c.look.palette));
+        testing::FakeTty tty(c.window);
+        TerminalConsole console(tty, c.look);
+        SeededRandom random([] { return 1765800000; });
+        Game game(console, random);
+        testing::TermSnapshot board;
+        testing::TermSnapshot prompt;
+        tty.add_to_input([&] { board = tty.screen().snapshot(); });
+        tty.add_input("o");
+        tty.add_to_input([&] { prompt = tty.screen().snapshot(); });
+        tty.add_input("n");
+        game.start_up();
+        EXPECT_EQ(game.play(), 0);
+        console.flush();
+        const testing::TermSnapshot counted = tty.screen().snapshot();
+
+        const int last = c.window.rows - 1;
+        EXPECT_EQ(window_text(prompt)[static_cast<std::size_t>(last)], "Do you want to continue? (N/Y)");
+        EXPECT_EQ(window_text(counted)[static_cast<std::size_t>(last)], "     1") << "the count-down's row";
+        for (int row = 0; row < last; ++row) {
+            const std::vector<testing::TermCell> was = row_cells(board, row + c.scrolled);
+            EXPECT_EQ(row_cells(prompt, row), was) << "row " << row << " at the prompt";
+            EXPECT_EQ(row_cells(counted, row), was) << "row " << row << " after the count-down";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace maze
+
+namespace maze {
+namespace {
+
+// A window may say it is of any size up to 65535 x 65535, at the start or
+// during play: the game plays on, drawn as in the largest window it needs
+// (the whole board, the status beside it), and keeps no more of the window
+// than that. (A model of a 65535 x 65535 window would take 34 GB.)
+TEST(Drawing, AWindowOfAnySizeIsPlayedIn) {
+    const Look look{Palette::classic, true, true};
+    testing::FakeTty tty({120, 40});  // the emulated window: the top left of the one claimed
+    tty.claim_size({65535, 65535});
+    TerminalConsole console(tty, look);
+    SeededRandom random([] { return 1765800000; });
+    Game game(console, random);
+    game.check_window();
+    game.start_up();
+    EXPECT_EQ(shown_layout(tty.screen().snapshot(), look), Shown::whole);
+    EXPECT_EQ(status_at(tty.screen().snapshot()), (std::pair<int, int>{21, 102}));
+    game.maze.arr = testing::open_field();
+    game.output();
+    const std::vector<WindowSize> sizes{{20000, 20000}, {65535, 65535}, {65535, 1}, {1, 65535}, {65535, 30}};
+    for (const WindowSize size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size.columns << " x " << size.rows);
+        tty.claim_size(size);
+        tty.add_input("d");
+        ASSERT_TRUE(game.step());
+    }
+    EXPECT_EQ(game.y, static_cast<int>(sizes.size())) << "a step did not go through";
+    tty.claim_size({120, 40});
+    console.flush();
+    const testing::TermSnapshot screen = tty.screen().snapshot();
+    EXPECT_EQ(shown_layout(screen, look), Shown::whole);
+    EXPECT_EQ(screen.at(0, 2 * game.y).ch, U'0') << "the player not where the steps took it";
+}
+
+// The rules break between words, never inside one, and a window too short
+// for them all shows them from the title down as far as it holds rather than
+// scrolling the title away. A resize lays them out again at the new width.
+TEST(Drawing, TheRulesBreakBetweenWordsAndKeepTheirTitle) {
+    const std::vector<std::string> at_50{
+        "   Game Rules",
+        "1. Enter the game in English mode.",
+        "2. Press R to view the rules.",
+        "3. Use W, S, A, D to control up, down, left,",
+        "right.",
+        "4. Press V to save.",
+        "5. Press P to force quit.",
+        "6. Press O to restart the game.",
+    };
+    const std::vector<std::string> at_40{
+        "   Game Rules",
+        "1. Enter the game in English mode.",
+        "2. Press R to view the rules.",
+        "3. Use W, S, A, D to control up, down,",
+        "left, right.",
+        "4. Press V to save.",
+        "5. Press P to force quit.",
+        "6. Press O to restart the game.",
+    };
+    const std::vector<std::string> at_30{
+        "   Game Rules",
+        "1. Enter the game in English",
+        "mode.",
+        "2. Press R to view the rules.",
+        "3. Use W, S, A, D to control",
+        "up, down, left, right.",
+        "4. Press V to save.",
+        "5. Press P to force quit.",
+        "6. Press O to restart the",
+        "game.",
+    };
+    // Rules 4 to 6 find no room.
+    const std::vector<std::string> at_24{
+        "   Game Rules", "1. Enter the game in", "English mode.",           "2. Press R to view the",
+        "rules.",        "3. Use W, S, A, D to", "control up, down, left,", "right.",
+    };
+    struct Case {
+        WindowSize window;
+        std::optional<WindowSize> resized_to;
+        const std::vector<std::string>& rows;
+    };
+    const std::vector<Case> cases{
+        {{50, 13}, std::nullopt, at_50}, {{40, 12}, std::nullopt, at_40},       {{30, 10}, std::nullopt, at_30},
+        {{24, 8}, std::nullopt, at_24},  {{30, 10}, WindowSize{40, 12}, at_40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.window.columns << "x" << c.window.rows << (c.resized_to ? " resized" : ""));
+        testing::FakeTty tty(c.window);
+        TerminalConsole console(tty, Look{Palette::classic, true, true});
+        SeededRandom random([] { return 1765800000; });
+        Game game(console, random);
+        game.rule();
+        if (c.resized_to) {
+            tty.resize(*c.resized_to);
+        }
+        console.flush();
+        std::vector<std::string> rows = window_text(tty.screen().snapshot());
+        while (!rows.empty() && rows.back().empty()) {
+            rows.pop_back();
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+// Under a cut board, the line asking for a larger window keeps the size it
+// asks for however narrow the window: it is shortened, never cut, down to
+// the size alone.
+TEST(Drawing, TheCutLineKeepsTheSizeItAsksFor) {
+    struct Case {
+        Look look;
+        int columns;
+        std::string line;
+    };
+    const Look compact{Palette::classic, true, true};
+    const Look mono{Palette::mono, true, true};
+    const Look whole_with_edge{Palette::mono, false, false};
+    const std::vector<Case> cases{
+        {compact, 45, "Maze cut: enlarge the window to 50 x 13"},
+        {compact, 39, "Maze cut: enlarge the window to 50 x 13"},
+        {compact, 38, "Maze cut: enlarge to 50 x 13"},
+        {compact, 28, "Maze cut: enlarge to 50 x 13"},
+        {compact, 27, "Enlarge to 50 x 13"},
+        {compact, 18, "Enlarge to 50 x 13"},
+        {compact, 17, "50 x 13"},
+        {compact, 7, "50 x 13"},
+        {compact, 5, "50 x"},
+        {mono, 39, "Maze cut: enlarge the window to 52 x 15"},
+        {mono, 30, "Maze cut: enlarge to 52 x 15"},
+        {whole_with_edge, 39, "Maze cut: enlarge to 102 x 27"},
+        {whole_with_edge, 19, "Enlarge to 102 x 27"},
+        {whole_with_edge, 18, "102 x 27"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.columns << " columns, " << c.line);
+        const WindowSize window{c.columns, 6};
+        testing::FakeTty tty(window);
+        TerminalConsole console(tty, c.look);
+        SeededRandom random([] { return 1765800000; });
+        Game game(console, random);
+        game.start_up();
+        const std::vector<std::string> rows = window_text(tty.screen().snapshot());
+        EXPECT_EQ(rows[5], c.line);
+    }
 }
 
 }  // namespace

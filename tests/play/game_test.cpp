@@ -18,7 +18,10 @@ using testing::corridor;
 
 using std::chrono::milliseconds;
 
-const std::string prompt = "Do you want to continue? (N/Y)\n";
+// The continue prompt waits at the end of its line; a key that goes on
+// through the game ends it.
+const std::string prompt_waiting = "Do you want to continue? (N/Y)";
+const std::string prompt = prompt_waiting + "\n";
 const std::string win_box =
     "\n"
     "#####################\n"
@@ -26,7 +29,8 @@ const std::string win_box =
     "#      Good!        #\n"
     "#                   #\n"
     "#####################\n";
-const std::string count_down = "     3\n<pause 1000>     2\n<pause 1000>     1\n<pause 1000>";
+// Each count in place of the line before it.
+const std::string count_down = "\n     3<pause 1000>\n     2<pause 1000>\n     1<pause 1000>";
 
 std::string repeat(char key, int times) {
     return std::string(static_cast<std::size_t>(times), key);
@@ -81,14 +85,14 @@ TEST(CommandLoop, KeySequences) {
          {}},
         {"p quits at once", "pd", 0, 0, 0, 1, "", {}},
         {"o answered with y draws the board", "oy", 0, 0, 1, 0, "", {}},
-        {"o answered with n counts down and quits", "ond", 0, 0, 0, 1, prompt + count_down, {1000, 1000, 1000}},
+        {"o answered with n counts down and quits", "ond", 0, 0, 0, 1, prompt_waiting + count_down, {1000, 1000, 1000}},
         {"o answered with d moves", "od", 0, 1, 1, 0, "", {}},
         {"o answered with r does nothing more", "or", 0, 0, 0, 0, prompt, {}},
         {"o answered with p does not quit", "opd", 0, 1, 1, 0, "", {}},
         {"o answered with o asks no more", "ood", 0, 1, 1, 0, "", {}},
         {"o answered with another key", "ox", 0, 0, 0, 0, prompt, {}},
-        {"o at the end of input ends without a count-down", "o", 0, 0, 0, 0, prompt, {}},
-        {"upper-case letters are no commands", "RPOVWSADNYo", 0, 0, 0, 0, prompt, {}},
+        {"o at the end of input ends without a count-down", "o", 0, 0, 0, 0, prompt_waiting, {}},
+        {"upper-case letters are no commands", "RPOVWSADNYo", 0, 0, 0, 0, prompt_waiting, {}},
         {"v starts the save", "v", 0, 0, 0, 0, "Please enter your username: <word>", {}},
         {"o answered with v starts the save", "ov", 0, 0, 0, 0, prompt + "Please enter your username: <word>", {}},
         {"off the grid at the start", "wa", 0, 0, 0, 0, "", {}},

@@ -56,7 +56,7 @@ public:
         ++writes_;
         // The title goes on its own; only the window's paints count as one
         // frame each.
-        if (!bytes.starts_with(ansi::set_title_start)) {
+        if (!bytes.starts_with(ansi::set_title_start) && !bytes.starts_with(ansi::set_cursor_color_start)) {
             most_writes_between_waits_ = std::max(most_writes_between_waits_, ++writes_since_wait_);
         }
         screen_.feed(bytes);
@@ -148,6 +148,11 @@ public:
         }
         write_all(std::string(ansi::set_title_start) + std::string(title) + std::string(ansi::set_title_end));
     }
+    // As a terminal's cursor is coloured; the window tells the colour.
+    void set_cursor_color(std::string_view color) override {
+        write_all(std::string(ansi::set_cursor_color_start) + std::string(color) +
+                  std::string(ansi::set_cursor_color_end));
+    }
 
     // Drops what the script types before its next happening: the keys
     // typed so far. What follows a happening is typed later.
@@ -178,6 +183,15 @@ public:
         notify(Event::resized);
     }
 
+    // The window says it is this size, as a terminal may say any, while the
+    // emulated one keeps its own and shows the top left of what is drawn;
+    // the console hears of it, as it would while waiting.
+    void claim_size(WindowSize size) {
+        waited();
+        size_ = size;
+        notify(Event::resized);
+    }
+
     // Runs happening when a read reaches this point of the input, while it
     // waits for the next key.
     void add_to_input(std::function<void()> happening) {
@@ -198,10 +212,10 @@ public:
     }
 
     // The game was stopped and continued: meanwhile the shell wrote over the
-    // window, in its own colours, with the cursor shown.
+    // window, in its own colours, with the cursor shown in its own colour.
     void resume() {
         waited();
-        screen_.feed("\x1b[0m\x1b[?25h\r\n[1]+  Stopped   maze\r\n$ fg\r\n");
+        screen_.feed(std::string(ansi::reset_cursor_color) + "\x1b[0m\x1b[?25h\r\n[1]+  Stopped   maze\r\n$ fg\r\n");
         notify(Event::resumed);
     }
 

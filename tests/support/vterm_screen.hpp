@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -219,6 +220,11 @@ public:
             nullptr, nullptr, nullptr, &VtermScreen::on_property, nullptr, nullptr, nullptr, nullptr,
         };
         vterm_screen_set_callbacks(screen_, &callbacks, this);
+        // libvterm leaves the cursor's colour to the program above it.
+        static const VTermParserCallbacks fallbacks{
+            nullptr, nullptr, nullptr, nullptr, &VtermScreen::on_osc, nullptr, nullptr,
+        };
+        vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks, this);
         // As terminals do, an alternate screen (mode 1049) of its own.
         vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
@@ -279,6 +285,21 @@ public:
     }
 
     bool cursor_visible() const { return cursor_visible_; }
+    // Where the cursor is: its row and column.
+    std::pair<int, int> cursor() const {
+        VTermPos cursor{};
+        vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
+        return {cursor.row, cursor.col};
+    }
+    // The character a cell shows, a blank for none.
+    char32_t character_at(int row, int column) const {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+    }
+    // The cursor's colour as OSC 12 last set it; nothing for the terminal's
+    // own (never set, or put back by OSC 112).
+    const std::optional<std::string>& cursor_color() const { return cursor_color_; }
 
     // The colours text written now takes: the foreground and background in
     // force.
@@ -306,6 +327,19 @@ private:
         return 1;
     }
 
+    static int on_osc(const char* command, std::size_t length, void* user) {
+        const std::string_view text(command, length);
+        auto& color = static_cast<VtermScreen*>(user)->cursor_color_;
+        if (text.starts_with("12;")) {
+            color = std::string(text.substr(3));
+        } else if (text == "112") {
+            color.reset();
+        } else {
+            return 0;
+        }
+        return 1;
+    }
+
     static TermColor color_of(const VTermColor& color, bool foreground) {
         if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color)) {
             return {};
@@ -322,6 +356,7 @@ private:
     WindowSize size_;
     bool line_feeds_to_crlf_ = true;
     bool cursor_visible_ = true;
+    std::optional<std::string> cursor_color_;
 };
 
 }  // namespace maze::testing

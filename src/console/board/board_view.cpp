@@ -165,9 +165,17 @@ WindowSize BoardView::least_fitting() const {
     return least_window({has_compact() ? Layout::compact : Layout::whole, false, StatusPlace::none});
 }
 
-std::string BoardView::cut_line() const {
+std::string BoardView::cut_line(int columns) const {
     const WindowSize least = least_fitting();
-    return "Maze cut: enlarge the window to " + std::to_string(least.columns) + " x " + std::to_string(least.rows);
+    const std::string size = std::to_string(least.columns) + " x " + std::to_string(least.rows);
+    // Shorter where the window is narrow, so that the size asked for shows.
+    for (const std::string& line :
+         {"Maze cut: enlarge the window to " + size, "Maze cut: enlarge to " + size, "Enlarge to " + size, size}) {
+        if (std::cmp_less_equal(line.size(), columns)) {
+            return line;
+        }
+    }
+    return size.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
 }
 
 Shade BoardView::compact_shade(char code) const {
@@ -501,7 +509,7 @@ void BoardView::draw_cut(Screen& screen, std::span<const std::string_view> rows,
     }
     screen.move_to(shown_rows, 0);
     screen.set_pen(look_.ink_for(Color::green));
-    screen.write(std::string_view(cut_line()).substr(0, static_cast<std::size_t>(window.columns)));
+    screen.write(cut_line(window.columns));
     end_last_line(screen);
 }
 

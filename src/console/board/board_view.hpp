@@ -173,8 +173,10 @@ public:
     // each resize.
     struct BoardToDraw drawing(std::span<const std::string_view> rows, std::vector<std::string> status = {}) const;
 
-    // The line under a cut board.
-    std::string cut_line() const;
+    // The line under a cut board in a window this many columns wide: the
+    // longest of "Maze cut: enlarge the window to 50 x 13", "Maze cut:
+    // enlarge to 50 x 13", "Enlarge to 50 x 13" and "50 x 13" that fits.
+    std::string cut_line(int columns) const;
 
 private:
     // The board's rows, edge and all, each line but the last ended: the
