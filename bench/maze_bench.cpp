@@ -61,7 +61,7 @@ public:
     std::chrono::steady_clock::duration running_time() const override { return {}; }
     std::optional<maze::WindowSize> window_size() const override { return size; }
     maze::LineKeys line_keys() const override { return {}; }
-    bool echo_off() const override { return true; }
+    bool hide_typing() override { return true; }
     void enter_alternate_screen() override {}
     void set_title(std::string_view) override {}
     void discard_input() override {}

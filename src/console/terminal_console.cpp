@@ -194,7 +194,7 @@ TypedLine TerminalConsole::type_line(Echo echo) {
 }
 
 Entry TerminalConsole::read_word(Echo echo, std::size_t most_bytes) {
-    if (echo == Echo::hidden && !tty_.echo_off()) {
+    if (echo == Echo::hidden && !tty_.hide_typing()) {
         return {EntryEnd::cannot_hide, {}};
     }
     return read_entry([this, echo] { return type_line(echo); }, most_bytes);

@@ -330,6 +330,21 @@ void PosixTty::take_modes() {
                 (taken.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0;
 }
 
+bool PosixTty::hide_typing() {
+    if (!restore_state.have_modes) {
+        return true;  // no terminal: nothing echoes
+    }
+    // The modes are looked at afresh: another program on the same terminal
+    // (stty echo) may have turned echo or line editing on since they were
+    // taken. If so, they are taken again, and read back as at the start.
+    termios now{};
+    if (calls_.get(in_fd_, &now) == 0 && (now.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0) {
+        return echo_off_ = true;
+    }
+    take_modes();
+    return echo_off_;
+}
+
 LineKeys PosixTty::line_keys() const {
     if (!restore_state.have_modes) {
         return LineKeys::none();

@@ -65,7 +65,7 @@ public:
     }
     std::optional<WindowSize> window_size() const override;
     LineKeys line_keys() const override;
-    bool echo_off() const override { return echo_off_; }
+    bool hide_typing() override;
     void enter_alternate_screen() override;
     void set_title(std::string_view title) override;
     void discard_input() override;

@@ -170,8 +170,24 @@ WindowsTty::WindowsTty(Output output) : in_(GetStdHandle(STD_INPUT_HANDLE)), out
         const DWORD raw = (in_mode | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT) &
                           ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
                                               ENABLE_VIRTUAL_TERMINAL_INPUT);
+        raw_in_mode_ = raw;
         echo_off_ = SetConsoleMode(in_, raw) != 0;
     }
+}
+
+bool WindowsTty::hide_typing() {
+    if (!in_console_) {
+        return true;
+    }
+    // Another program sharing the console may have turned echo or line
+    // input on again since.
+    DWORD mode = 0;
+    if (GetConsoleMode(in_, &mode) && (mode & static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) == 0) {
+        return echo_off_ = true;
+    }
+    echo_off_ = SetConsoleMode(in_, static_cast<DWORD>(raw_in_mode_)) != 0 && GetConsoleMode(in_, &mode) &&
+                (mode & static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) == 0;
+    return echo_off_;
 }
 
 WindowsTty::~WindowsTty() {
