@@ -34,6 +34,7 @@ Page::Drawing drawing_of(const std::shared_ptr<BoardToDraw>& board) {
 
 TerminalConsole::TerminalConsole(Tty& tty, Look look, Surface surface)
     : tty_(tty),
+      surface_(surface),
       look_(look),
       board_(look),
       page_(tty.window_size().value_or(fallback_size)),
@@ -41,6 +42,12 @@ TerminalConsole::TerminalConsole(Tty& tty, Look look, Surface surface)
     tty_.set_listener([this](Tty::Event event) { on_event(event); });
     if (surface == Surface::alternate_screen) {
         tty_.enter_alternate_screen();
+    }
+}
+
+void TerminalConsole::leave_line(std::string_view line) {
+    if (surface_ == Surface::alternate_screen) {
+        tty_.set_parting_line(line);
     }
 }
 

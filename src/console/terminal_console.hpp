@@ -59,6 +59,7 @@ public:
     std::chrono::steady_clock::duration running_time() const override { return tty_.running_time(); }
     std::optional<WindowSize> window_size() override;
     bool wait_for_key_or_resize() override;
+    void leave_line(std::string_view line) override;
 
     // Sends what changed on the window since the last time, in one write.
     void flush();
@@ -73,6 +74,7 @@ private:
     std::optional<int> next_key();
 
     Tty& tty_;
+    Surface surface_;
     Look look_;
     BoardView board_;
     Page page_;     // the window as the game drew it

@@ -65,6 +65,10 @@ public:
     virtual void enter_alternate_screen() = 0;
     // Titles the window; the title it had is put back at the end.
     virtual void set_title(std::string_view title) = 0;
+    // A line said on the shell's screen once the terminal is given back at
+    // the end of the game, however it ends (at a signal that ends it too,
+    // after a stop as well), under what the shell shows; said once.
+    virtual void set_parting_line(std::string_view line) = 0;
     // Drops every key typed on the terminal and not yet read. Input that is
     // not a terminal is left as it is: nothing was typed ahead there.
     virtual void discard_input() = 0;

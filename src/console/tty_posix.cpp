@@ -40,6 +40,10 @@ struct Restore {
     volatile std::sig_atomic_t plain = 0;      // plain output: nothing of the game's own is written back
     volatile std::sig_atomic_t pending = 0;
     volatile std::sig_atomic_t written = 0;  // the game wrote since the terminal was last put back
+    // A line to say once the terminal is given back for good, if parting.
+    const char* parting_line = nullptr;
+    std::size_t parting_size = 0;
+    volatile std::sig_atomic_t parting = 0;
 };
 Restore restore_state;
 
@@ -100,13 +104,19 @@ bool in_foreground(int fd) {
 // off meanwhile, and the terminal's modes and typed keys, which then belong to
 // the foreground (the shell), are left alone; its bytes go out only if the
 // game wrote since the terminal was last put back (a kill -STOP left its
-// screen up, say).
+// screen up, say). Given back for good, the parting line follows, also
+// when a stop gave the terminal back already.
 // Async-signal-safe and idempotent.
 void restore_terminal(Giving giving) {
-    if (restore_state.pending == 0) {
+    const bool restore = restore_state.pending != 0;
+    const bool part = giving != Giving::for_a_stop && restore_state.parting != 0;
+    if (!restore && !part) {
         return;
     }
     restore_state.pending = 0;
+    if (part) {
+        restore_state.parting = 0;
+    }
     const int saved_errno = errno;
     const int out_fd = restore_state.out_fd;
     sigset_t ttou;
@@ -115,18 +125,18 @@ void restore_terminal(Giving giving) {
     sigset_t mask_before;
     ::pthread_sigmask(SIG_BLOCK, &ttou, &mask_before);
     const bool foreground = in_foreground(restore_state.in_fd);
-    if (restore_state.have_modes && foreground) {
+    if (restore && restore_state.have_modes && foreground) {
         if (giving != Giving::for_a_stop) {
             ::tcflush(restore_state.in_fd, TCIFLUSH);
         }
         ::tcsetattr(restore_state.in_fd, TCSANOW, &restore_state.modes);
     }
-    const bool write_back = foreground || restore_state.written != 0;
+    const bool write_back = restore && (foreground || restore_state.written != 0);
     restore_state.written = 0;
     // The file status flags belong to the open file, which the shell shares:
     // O_NONBLOCK is set only for these writes and taken off again.
     int blocking_flags = -1;
-    if (giving == Giving::at_an_ending_signal && write_back) {
+    if (giving == Giving::at_an_ending_signal && (write_back || part)) {
         if (foreground) {
             ::tcflow(out_fd, TCOON);
         }
@@ -145,6 +155,9 @@ void restore_terminal(Giving giving) {
         write_fully(out_fd, ansi::pop_title.data(), ansi::pop_title.size());
     }
     restore_state.title_saved = 0;
+    if (part) {
+        write_fully(out_fd, restore_state.parting_line, restore_state.parting_size);
+    }
     if (blocking_flags >= 0) {
         ::fcntl(out_fd, F_SETFL, blocking_flags);
     }
@@ -302,6 +315,7 @@ PosixTty::PosixTty(int in_fd, int out_fd, ModeCalls calls, Output output)
     restore_state.alternate = 0;
     restore_state.plain = output == Output::plain ? 1 : 0;
     restore_state.written = 0;
+    restore_state.parting = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     restore_state.pending = 1;
     install_signal_handlers();
@@ -357,6 +371,17 @@ LineKeys PosixTty::line_keys() const {
 PosixTty::~PosixTty() {
     restore_terminal(Giving::at_the_end);
     remove_signal_handlers();
+}
+
+void PosixTty::set_parting_line(std::string_view line) {
+    // Withdrawn from the handler while it changes.
+    restore_state.parting = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    parting_ = std::string(line) + "\n";
+    restore_state.parting_line = parting_.data();
+    restore_state.parting_size = parting_.size();
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    restore_state.parting = 1;
 }
 
 void PosixTty::discard_input() {

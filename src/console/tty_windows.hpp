@@ -55,6 +55,7 @@ public:
     bool hide_typing() override;
     void enter_alternate_screen() override;
     void set_title(std::string_view title) override;
+    void set_parting_line(std::string_view line) override;
     void discard_input() override;
 
 private:

@@ -164,6 +164,10 @@ public:
         write_all(std::string(ansi::set_title_start) + std::string(title) + std::string(ansi::set_title_end));
     }
 
+    // The line the terminal would say once given back.
+    void set_parting_line(std::string_view line) override { parting_line_ = line; }
+    const std::string& parting_line() const { return parting_line_; }
+
     // Drops what the script types before its next happening: the keys
     // typed so far. What follows a happening is typed later.
     void discard_input() override {
@@ -241,6 +245,7 @@ private:
     std::deque<int> input_;
     std::deque<std::function<void()>> happenings_;
     std::string log_;
+    std::string parting_line_;
     std::string last_write_;
     std::chrono::steady_clock::duration time_{};
     int writes_ = 0;
