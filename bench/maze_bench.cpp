@@ -61,9 +61,10 @@ public:
     std::chrono::steady_clock::duration running_time() const override { return {}; }
     std::optional<maze::WindowSize> window_size() const override { return size; }
     maze::LineKeys line_keys() const override { return {}; }
-    bool echo_off() const override { return true; }
+    bool hide_typing() override { return true; }
     void enter_alternate_screen() override {}
     void set_title(std::string_view) override {}
+    void set_parting_line(std::string_view) override {}
     void discard_input() override {}
     void resume() const { notify(Event::resumed); }
 

@@ -192,14 +192,10 @@ int main(int argc, char** argv) {
         // dialogue given up): the outcome stays on the shell's.
         std::fputs("maze: Record.txt: the saved game was not opened\n", stderr);
     }
-    if (win_report && surface == maze::Surface::alternate_screen) {
-        // The win box went with the alternate screen: its line is said again
-        // on the shell's, where it stays.
-        std::printf("%s\n", win_report->line.c_str());
-        std::fflush(stdout);
-        if (win_report->problem) {
-            std::fprintf(stderr, "maze: %s\n", win_report->problem->c_str());
-        }
+    // The win box went with the alternate screen: its line was said again
+    // on the shell's as the terminal was given back, where it stays.
+    if (win_report && win_report->problem && surface == maze::Surface::alternate_screen) {
+        std::fprintf(stderr, "maze: %s\n", win_report->problem->c_str());
     }
     if (write_error) {
         std::fprintf(stderr, "maze: could not write to the terminal: %s\n", write_error.message().c_str());

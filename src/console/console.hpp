@@ -103,6 +103,11 @@ public:
     virtual void add_rules() {}
     // Tells the win in one line: true, and the game draws no box.
     virtual bool tell_win() { return false; }
+    // A line to stay on the shell's screen once the game is over, however it
+    // ends (a signal, or a stop and then kill, included): said there by a
+    // console whose screen goes with the game. One that writes on the
+    // shell's screen has left it there already.
+    virtual void leave_line(std::string_view /*line*/) {}
 
     void write_line(std::string_view text) {
         write(text);

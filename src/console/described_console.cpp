@@ -212,7 +212,7 @@ TypedLine DescribedConsole::type_line(Echo echo) {
 }
 
 Entry DescribedConsole::read_word(Echo echo, std::size_t most_bytes) {
-    if (echo == Echo::hidden && !tty_.echo_off()) {
+    if (echo == Echo::hidden && !tty_.hide_typing()) {
         return {EntryEnd::cannot_hide, {}};
     }
     flush();  // the prompt

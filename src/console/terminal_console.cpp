@@ -45,6 +45,7 @@ Page::Drawing drawing_of(const std::shared_ptr<BoardToDraw>& board) {
 
 TerminalConsole::TerminalConsole(Tty& tty, Look look, Surface surface)
     : tty_(tty),
+      surface_(surface),
       look_(look),
       board_(look),
       window_rows_(tty.window_size().value_or(fallback_size).rows),
@@ -53,6 +54,12 @@ TerminalConsole::TerminalConsole(Tty& tty, Look look, Surface surface)
     tty_.set_listener([this](Tty::Event event) { on_event(event); });
     if (surface == Surface::alternate_screen) {
         tty_.enter_alternate_screen();
+    }
+}
+
+void TerminalConsole::leave_line(std::string_view line) {
+    if (surface_ == Surface::alternate_screen) {
+        tty_.set_parting_line(line);
     }
 }
 
@@ -223,7 +230,7 @@ TypedLine TerminalConsole::type_line(Echo echo) {
 }
 
 Entry TerminalConsole::read_word(Echo echo, std::size_t most_bytes) {
-    if (echo == Echo::hidden && !tty_.echo_off()) {
+    if (echo == Echo::hidden && !tty_.hide_typing()) {
         return {EntryEnd::cannot_hide, {}};
     }
     return read_entry([this, echo] { return type_line(echo); }, most_bytes);

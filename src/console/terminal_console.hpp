@@ -67,6 +67,7 @@ public:
     std::chrono::steady_clock::duration running_time() const override { return tty_.running_time(); }
     std::optional<WindowSize> window_size() override;
     bool wait_for_key_or_resize() override;
+    void leave_line(std::string_view line) override;
 
     // Sends what changed on the window since the last time, in one write.
     void flush();
@@ -81,6 +82,7 @@ private:
     std::optional<int> next_key();
 
     Tty& tty_;
+    Surface surface_;
     Look look_;
     BoardView board_;
     int window_rows_;  // the window's, which may be more than the page's

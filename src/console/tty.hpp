@@ -53,9 +53,11 @@ public:
     // The keys that edit a typed line here; none when the input is not a
     // terminal. Lines are typed in raw mode, as keys are, and edited above.
     virtual LineKeys line_keys() const = 0;
-    // Whether what is typed stays off the screen unless the game echoes it:
-    // the terminal's own echo is off, or the input is no terminal.
-    virtual bool echo_off() const = 0;
+    // Makes what is typed from now on stay off the screen unless the game
+    // echoes it, and says whether it does: the terminal's own echo is off
+    // (taken off again if another program, stty echo say, turned it on since),
+    // or the input is no terminal. Asked before each hidden word.
+    virtual bool hide_typing() = 0;
     // Plays on the terminal's alternate screen from now on, as full-screen
     // programs do. Whenever the terminal is given back (at the end, at a
     // signal that ends the game, at a stop) the alternate screen is left and
@@ -68,6 +70,10 @@ public:
     // own cursor colour is put back whenever the terminal is given back (at
     // the end, at a signal that ends the game, at a stop).
     virtual void set_cursor_color(std::string_view color) = 0;
+    // A line said on the shell's screen once the terminal is given back at
+    // the end of the game, however it ends (at a signal that ends it too,
+    // after a stop as well), under what the shell shows; said once.
+    virtual void set_parting_line(std::string_view line) = 0;
     // Drops every key typed on the terminal and not yet read. Input that is
     // not a terminal is left as it is: nothing was typed ahead there.
     virtual void discard_input() = 0;

@@ -40,6 +40,11 @@ struct Restore {
     volatile std::sig_atomic_t alternate = 0;       // the terminal shows its alternate screen
     volatile std::sig_atomic_t plain = 0;           // plain output: nothing of the game's own is written back
     volatile std::sig_atomic_t pending = 0;
+    volatile std::sig_atomic_t written = 0;  // the game wrote since the terminal was last put back
+    // A line to say once the terminal is given back for good, if parting.
+    const char* parting_line = nullptr;
+    std::size_t parting_size = 0;
+    volatile std::sig_atomic_t parting = 0;
 };
 Restore restore_state;
 
@@ -79,6 +84,14 @@ bool write_fully(int fd, const char* data, std::size_t size) {
 
 enum class Giving { for_a_stop, at_the_end, at_an_ending_signal };
 
+// Whether the terminal's modes and input are the game's to change: it is in
+// the terminal's foreground, or the terminal is not its controlling one (and
+// so has no foreground to wait for).
+bool in_foreground(int fd) {
+    const pid_t group = ::tcgetpgrp(fd);
+    return group < 0 || group == ::getpgrp();
+}
+
 // Puts the terminal back as it was found, the cursor shown (end_of_output
 // shows it, hidden by the game or not) in the terminal's own colour, and the
 // alternate screen left, so that the shell's screen shows again. At the end of the game, keys typed
@@ -87,47 +100,73 @@ enum class Giving { for_a_stop, at_the_end, at_an_ending_signal };
 // the terminal does: output stopped (Ctrl-S, or tcflow from elsewhere) is
 // started again, and the restore is written without blocking, so that a
 // terminal nobody reads gets what fits and the rest is dropped.
+// A game in the background (started with &, or put there after a stop) never
+// waits on the terminal either: SIGTTOU, which would stop it until fg, is held
+// off meanwhile, and the terminal's modes and typed keys, which then belong to
+// the foreground (the shell), are left alone; its bytes go out only if the
+// game wrote since the terminal was last put back (a kill -STOP left its
+// screen up, say). Given back for good, the parting line follows, also
+// when a stop gave the terminal back already.
 // Async-signal-safe and idempotent.
 void restore_terminal(Giving giving) {
-    if (restore_state.pending == 0) {
+    const bool restore = restore_state.pending != 0;
+    const bool part = giving != Giving::for_a_stop && restore_state.parting != 0;
+    if (!restore && !part) {
         return;
     }
     restore_state.pending = 0;
+    if (part) {
+        restore_state.parting = 0;
+    }
     const int saved_errno = errno;
     const int out_fd = restore_state.out_fd;
-    if (restore_state.have_modes) {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigset_t mask_before;
+    ::pthread_sigmask(SIG_BLOCK, &ttou, &mask_before);
+    const bool foreground = in_foreground(restore_state.in_fd);
+    if (restore && restore_state.have_modes && foreground) {
         if (giving != Giving::for_a_stop) {
             ::tcflush(restore_state.in_fd, TCIFLUSH);
         }
         ::tcsetattr(restore_state.in_fd, TCSANOW, &restore_state.modes);
     }
+    const bool write_back = restore && (foreground || restore_state.written != 0);
+    restore_state.written = 0;
     // The file status flags belong to the open file, which the shell shares:
     // O_NONBLOCK is set only for these writes and taken off again.
     int blocking_flags = -1;
-    if (giving == Giving::at_an_ending_signal) {
-        ::tcflow(out_fd, TCOON);
+    if (giving == Giving::at_an_ending_signal && (write_back || part)) {
+        if (foreground) {
+            ::tcflow(out_fd, TCOON);
+        }
         const int flags = ::fcntl(out_fd, F_GETFL);
         if (flags >= 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(out_fd, F_SETFL, flags | O_NONBLOCK) == 0) {
             blocking_flags = flags;
         }
     }
-    if (restore_state.plain == 0) {
+    if (restore_state.plain == 0 && write_back) {
         const std::string_view end =
             restore_state.alternate != 0 ? ansi::end_of_output_leaving_alternate : ansi::end_of_output;
         write_fully(out_fd, end.data(), end.size());
     }
     restore_state.alternate = 0;
-    if (restore_state.cursor_colored != 0) {
+    if (restore_state.cursor_colored != 0 && write_back) {
         write_fully(out_fd, ansi::reset_cursor_color.data(), ansi::reset_cursor_color.size());
-        restore_state.cursor_colored = 0;
     }
-    if (restore_state.title_saved != 0) {
+    restore_state.cursor_colored = 0;
+    if (restore_state.title_saved != 0 && write_back) {
         write_fully(out_fd, ansi::pop_title.data(), ansi::pop_title.size());
-        restore_state.title_saved = 0;
+    }
+    restore_state.title_saved = 0;
+    if (part) {
+        write_fully(out_fd, restore_state.parting_line, restore_state.parting_size);
     }
     if (blocking_flags >= 0) {
         ::fcntl(out_fd, F_SETFL, blocking_flags);
     }
+    ::pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
     errno = saved_errno;
 }
 
@@ -281,6 +320,8 @@ PosixTty::PosixTty(int in_fd, int out_fd, ModeCalls calls, Output output)
     restore_state.cursor_colored = 0;
     restore_state.alternate = 0;
     restore_state.plain = output == Output::plain ? 1 : 0;
+    restore_state.written = 0;
+    restore_state.parting = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     restore_state.pending = 1;
     install_signal_handlers();
@@ -309,6 +350,21 @@ void PosixTty::take_modes() {
                 (taken.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0;
 }
 
+bool PosixTty::hide_typing() {
+    if (!restore_state.have_modes) {
+        return true;  // no terminal: nothing echoes
+    }
+    // The modes are looked at afresh: another program on the same terminal
+    // (stty echo) may have turned echo or line editing on since they were
+    // taken. If so, they are taken again, and read back as at the start.
+    termios now{};
+    if (calls_.get(in_fd_, &now) == 0 && (now.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0) {
+        return echo_off_ = true;
+    }
+    take_modes();
+    return echo_off_;
+}
+
 LineKeys PosixTty::line_keys() const {
     if (!restore_state.have_modes) {
         return LineKeys::none();
@@ -323,6 +379,17 @@ PosixTty::~PosixTty() {
     remove_signal_handlers();
 }
 
+void PosixTty::set_parting_line(std::string_view line) {
+    // Withdrawn from the handler while it changes.
+    restore_state.parting = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    parting_ = std::string(line) + "\n";
+    restore_state.parting_line = parting_.data();
+    restore_state.parting_size = parting_.size();
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    restore_state.parting = 1;
+}
+
 void PosixTty::discard_input() {
     if (restore_state.have_modes) {
         ::tcflush(in_fd_, TCIFLUSH);
@@ -330,6 +397,7 @@ void PosixTty::discard_input() {
 }
 
 std::error_code PosixTty::write_all(std::string_view bytes) {
+    restore_state.written = 1;
     if (!write_fully(out_fd_, bytes.data(), bytes.size())) {
         return {errno, std::generic_category()};
     }

@@ -35,9 +35,10 @@ struct ModeCalls {
 // default action ends the process and that was not ignored at start-up); keys
 // typed and not read are then discarded. At such a signal the restore never
 // waits on the terminal, so the process ends even when nothing takes its
-// output. Input or output that is not a terminal is simply used as it is.
-// With plain output it writes nothing of its own: no title, and no escape
-// sequence when the terminal is put back.
+// output or it is in the background. A parting line (the win's) is said
+// after the restore whenever the terminal is given back for good. Input or output that is not a terminal is simply used
+// as it is. With plain output it writes nothing of its own: no title, and no escape sequence when the terminal is put
+// back.
 //
 // Ctrl-Z (SIGTSTP), window resizes (SIGWINCH) and being continued (SIGCONT)
 // are only recorded by their handlers and acted on while the game waits for
@@ -65,10 +66,11 @@ public:
     }
     std::optional<WindowSize> window_size() const override;
     LineKeys line_keys() const override;
-    bool echo_off() const override { return echo_off_; }
+    bool hide_typing() override;
     void enter_alternate_screen() override;
     void set_title(std::string_view title) override;
     void set_cursor_color(std::string_view color) override;
+    void set_parting_line(std::string_view line) override;
     void discard_input() override;
 
 private:
@@ -97,6 +99,7 @@ private:
     ModeCalls calls_;
     bool input_ended_ = false;
     bool echo_off_ = true;                               // the modes were taken, or there are none to take
+    std::string parting_;                                // the line said once the terminal is given back
     bool alternate_ = false;                             // played on the alternate screen, entered again on resuming
     std::chrono::steady_clock::duration stopped_for_{};  // in total, while suspended or taking the modes again
 };

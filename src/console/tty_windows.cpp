@@ -31,6 +31,8 @@ struct Restore {
     std::wstring title;
     std::atomic<bool> alternate{false};  // the console shows its alternate screen
     std::atomic<bool> pending{false};
+    std::string parting_line;  // said once the console is put back; set before parting
+    std::atomic<bool> parting{false};
 };
 Restore restore_state;
 
@@ -109,6 +111,9 @@ void restore_console() {
         SetConsoleTitleW(restore_state.title.c_str());
         restore_state.title_saved = false;
     }
+    if (restore_state.parting.exchange(false)) {
+        write_fully(restore_state.out, restore_state.have_out_mode, restore_state.parting_line);
+    }
 }
 
 // Ctrl-C, Ctrl-Break, closing the window, logging off and shutting down end
@@ -154,6 +159,7 @@ WindowsTty::WindowsTty(Output output) : in_(GetStdHandle(STD_INPUT_HANDLE)), out
     restore_state.cursor_colored = false;
     restore_state.alternate = false;
     restore_state.plain = output == Output::plain;
+    restore_state.parting = false;
     if (out_console_) {
         // DISABLE_NEWLINE_AUTO_RETURN also makes the cursor wait at the last
         // column as terminals do; a console without it still works.
@@ -175,8 +181,30 @@ WindowsTty::WindowsTty(Output output) : in_(GetStdHandle(STD_INPUT_HANDLE)), out
         const DWORD raw = (in_mode | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT) &
                           ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
                                               ENABLE_VIRTUAL_TERMINAL_INPUT);
+        raw_in_mode_ = raw;
         echo_off_ = SetConsoleMode(in_, raw) != 0;
     }
+}
+
+bool WindowsTty::hide_typing() {
+    if (!in_console_) {
+        return true;
+    }
+    // Another program sharing the console may have turned echo or line
+    // input on again since.
+    DWORD mode = 0;
+    if (GetConsoleMode(in_, &mode) && (mode & static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) == 0) {
+        return echo_off_ = true;
+    }
+    echo_off_ = SetConsoleMode(in_, static_cast<DWORD>(raw_in_mode_)) != 0 && GetConsoleMode(in_, &mode) &&
+                (mode & static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) == 0;
+    return echo_off_;
+}
+
+void WindowsTty::set_parting_line(std::string_view line) {
+    restore_state.parting = false;
+    restore_state.parting_line = std::string(line) + "\r\n";  // as a text-mode printf would end it
+    restore_state.parting = true;
 }
 
 WindowsTty::~WindowsTty() {

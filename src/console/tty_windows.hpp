@@ -52,10 +52,11 @@ public:
     }
     std::optional<WindowSize> window_size() const override;
     LineKeys line_keys() const override;
-    bool echo_off() const override { return echo_off_; }
+    bool hide_typing() override;
     void enter_alternate_screen() override;
     void set_title(std::string_view title) override;
     void set_cursor_color(std::string_view color) override;
+    void set_parting_line(std::string_view line) override;
     void discard_input() override;
 
 private:
@@ -75,6 +76,7 @@ private:
     bool out_console_ = false;
     bool input_ended_ = false;
     bool echo_off_ = true;               // the console's echo was turned off, or the input is no console
+    unsigned long raw_in_mode_ = 0;      // DWORD: the input's mode while the game runs
     std::deque<unsigned char> pending_;  // bytes of keys pressed, not yet read
     ConsoleInputTranslator translator_;
 };

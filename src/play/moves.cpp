@@ -94,6 +94,7 @@ void Game::report_win() {
     }
     win_report = WinReport{win_line(score, played, added.new_best), added.problem};
     console_.write_line(win_report->line);
+    console_.leave_line(win_report->line);
     if (added.problem) {
         console_.write_line(*added.problem);
     }

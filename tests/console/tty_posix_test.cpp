@@ -352,6 +352,64 @@ TEST(PosixTty, HiddenEntryShowsNothing) {
     EXPECT_EQ(out.find("hu"), std::string::npos) << "the entry was echoed: " << ::testing::PrintToString(out);
 }
 
+// A terminal that takes the game's modes once and refuses them after.
+int takes_modes_once(int fd, int when, const termios* modes) {
+    static int calls = 0;
+    if (calls++ > 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ::tcsetattr(fd, when, modes);
+}
+
+// Another program on the game's terminal (stty echo) turns its echo on during
+// play: the next hidden word takes the game's modes again before a byte of
+// it is read, or is refused where they cannot be taken again.
+TEST(PosixTty, EchoTurnedOnDuringPlayIsTurnedOffAgainAtTheNextHiddenWord) {
+    struct Case {
+        const char* name;
+        int (*set)(int, int, const termios*);
+        int exit_code;  // 0: the word read; 2: refused as it would show
+    };
+    const Case cases[] = {
+        {"the modes taken again", ::tcsetattr, 0},
+        {"the modes refused now", takes_modes_once, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            PosixTty terminal(pty.slave, pty.slave, ModeCalls{.get = ::tcgetattr, .set = c.set});
+            TerminalConsole console(terminal);
+            if (console.read_key() != 'v') {
+                ::_exit(1);
+            }
+            const Entry entry = console.read_word(Echo::hidden, 1024);
+            ::_exit(entry.end == EntryEnd::cannot_hide ? 2 : entry.word == "TopSecret9" ? 0 : 1);
+        }
+        ASSERT_TRUE(is_raw(await_modes(pty, is_raw)));
+        termios echoing = pty.modes();
+        echoing.c_lflag |= ECHO;
+        ASSERT_EQ(::tcsetattr(pty.slave, TCSANOW, &echoing), 0);
+        ASSERT_EQ(::write(pty.master, "v", 1), 1);
+        int status = 0;
+        bool ended = false;
+        await_modes(pty, [&](const termios& modes) {
+            ended = ended || ::waitpid(child, &status, WNOHANG) == child;
+            return (modes.c_lflag & ECHO) == 0 || ended;
+        });
+        if (!ended) {
+            ASSERT_EQ(::write(pty.master, "TopSecret9\n", 11), 11);
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit_code) << status;
+        const std::string out = pty.drain();
+        EXPECT_EQ(out.find("TopSecret9"), std::string::npos) << ::testing::PrintToString(out);
+    }
+}
+
 // Terminals that take only part of the game's modes; tcsetattr reports
 // success when any one change was made.
 int keeps_echo(int fd, int when, const termios* modes) {
@@ -391,7 +449,7 @@ TEST(PosixTty, EchoCountsAsOffOnlyWhenTheTerminalTookIt) {
         SCOPED_TRACE(c.name);
         Pty pty;
         PosixTty terminal(pty.slave, pty.slave, ModeCalls{.get = ::tcgetattr, .set = c.set});
-        EXPECT_EQ(terminal.echo_off(), c.echo_off);
+        EXPECT_EQ(terminal.hide_typing(), c.echo_off);
     }
 }
 

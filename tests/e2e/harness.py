@@ -27,8 +27,10 @@ SHELL_TEXT = ("$ the shell's own text,", "  written before the game")
 class Game:
     def __init__(self, binary, columns=120, rows=40, job_control=False, arguments=(), env=None,
                  file_size_limit=None, when_stopped="read -r _; fg", files=None,
-                 shell_text=SHELL_TEXT):
-        """files: name -> text, written into the game's directory first."""
+                 shell_text=SHELL_TEXT, in_background=False):
+        """files: name -> text, written into the game's directory first.
+        in_background: the game is started with & in a job-control shell,
+        which goes on with when_stopped at once."""
         self.dir = tempfile.mkdtemp(prefix="maze-e2e-")
         for name, text in (files or {}).items():
             with open(os.path.join(self.dir, name), "w") as file:
@@ -37,7 +39,9 @@ class Game:
         if file_size_limit is not None:
             # In KiB: no file the game writes may grow past it.
             game = "(ulimit -f %d; exec %s)" % (file_size_limit, game)
-        if job_control:
+        if in_background:
+            game = "set -m; %s & %s" % (game, when_stopped)
+        elif job_control:
             # Ctrl-Z hands the terminal back to the shell, which records the
             # modes, says so, and then runs when_stopped: by default, it
             # resumes the game with fg after a line.
@@ -68,6 +72,15 @@ class Game:
                 if int(fields[1]) == self.pty.pid:
                     return int(entry)
         raise AssertionError("the game is not running")
+
+    def state(self, pid):
+        """The process's state letter (T: stopped); None once it is gone."""
+        try:
+            with open("/proc/%d/stat" % pid) as stat:
+                state = stat.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            return None
+        return None if state in ("Z", "X") else state
 
     def send(self, *keys):
         """Types keys in one write, as typed in one go (or pasted)."""

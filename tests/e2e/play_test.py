@@ -101,6 +101,36 @@ class WalkToTheFinish(unittest.TestCase):
             self.assertEqual(file.read(), old)
         self.assertEqual(sorted(os.listdir(os.path.dirname(results))), ["results", "results.lock"])
 
+    def test_the_result_line_stays_on_the_shell_screen_however_the_win_box_is_left(self):
+        # Ctrl-C, or Ctrl-Z and then kill, while the win box shows: the win
+        # is kept, and its line is said on the shell's screen all the same.
+        cases = (
+            ("Ctrl-C", dict(), lambda game: game.send("C-c"), 128 + 2),
+            ("Ctrl-Z, then kill", dict(job_control=True, when_stopped="kill %1; wait"),
+             lambda game: game.send("C-z"), None),  # the shell has no status of a stopped job to give
+        )
+        for name, shell, leave, status in cases:
+            with self.subTest(name):
+                state = tempfile.mkdtemp(prefix="maze-e2e-state-")
+                game = Game(BINARY, arguments=["--seed", "4242"], env=dict(os.environ, XDG_STATE_HOME=state),
+                            **shell)
+                self.addCleanup(game.close)
+                game.wait_for(lambda s: s.startswith("S ") and "F" in s, "the board", timeout=10)
+                shortest = walk_to_the_finish(game)
+                screen = game.wait_for_text("Moves %d, shortest way %d, time " % (shortest, shortest))
+                line = re.search(r"Moves \d+, shortest way \d+, time \d+:\d\d: new best for this maze", screen)
+                self.assertIsNotNone(line, screen)
+                leave(game)
+                ended, before, after = game.result(timeout=10)
+                if status is not None:
+                    self.assertEqual(ended, status)
+                self.assertEqual(before, after)
+                shell_screen = game.screen().split("\n")
+                self.assertIn(line.group(0), shell_screen, "the line is not on the shell's screen")
+                self.assertNotIn("#      Good!        #", shell_screen, "the win box stayed")
+                with open(os.path.join(state, "maze", "results")) as results:
+                    self.assertEqual(len(results.read().splitlines()), 2, "the win is kept")
+
 
 if __name__ == "__main__":
     unittest.main()

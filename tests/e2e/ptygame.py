@@ -82,16 +82,20 @@ class PtyGame:
             time.sleep(pace)
             self.send(bytes([key]))
 
-    def wait_until_read(self, timeout=15.0):
-        """Waits until the game has read every byte sent so far. A poll of the
-        terminal's own side first hands it whatever is still on the way, so
-        an empty input queue means the game has taken it all."""
+    def terminal_name(self):
+        """The path of the game's side of the pseudo-terminal."""
         libc = ctypes.CDLL(None, use_errno=True)
         libc.ptsname.restype = ctypes.c_char_p
         name = libc.ptsname(self.fd)
         if not name:
             raise OSError(ctypes.get_errno(), "no name for the game's terminal")
-        terminal = os.open(name, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        return name.decode()
+
+    def wait_until_read(self, timeout=15.0):
+        """Waits until the game has read every byte sent so far. A poll of the
+        terminal's own side first hands it whatever is still on the way, so
+        an empty input queue means the game has taken it all."""
+        terminal = os.open(self.terminal_name(), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
         try:
             deadline = time.monotonic() + timeout
             while select.select([terminal], [], [], 0)[0]:

@@ -3,6 +3,7 @@
 import os
 import re
 import stat
+import subprocess
 import sys
 import unittest
 
@@ -45,6 +46,28 @@ class SaveDuringPlay(unittest.TestCase):
         self.assertEqual(lines[2], "".join(CODES[cell] for row in cells for cell in row))
         self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o600)
 
+        game.send("p")
+        status, before, after = game.result()
+        self.assertEqual(status, 0)
+        self.assertEqual(before, after)
+
+    def test_echo_turned_on_by_another_program_never_shows_the_password(self):
+        game = Game(BINARY)
+        self.addCleanup(game.close)
+        game.wait_for(lambda s: s.startswith("S "), "the board", timeout=10)
+        with open(game.pty.terminal_name()) as terminal:
+            subprocess.run(["stty", "echo"], stdin=terminal, check=True)
+        game.send("v")
+        game.wait_for_text("Please enter your username:")
+        game.send("tester", "Enter")
+        for prompt in ("Please enter your password:", "Please enter your password again:"):
+            game.wait_for_text(prompt)
+            game.send("TopSecret9")
+            game.pty.wait_until_read()
+            self.assertNotIn("TopSecret9", game.screen())
+            game.send("Enter")
+        screen = game.wait_for_text("Save successful!", timeout=20)
+        self.assertNotIn("TopSecret9", screen)
         game.send("p")
         status, before, after = game.result()
         self.assertEqual(status, 0)

@@ -4,6 +4,7 @@ It does so at once, even while a password is being checked."""
 import ctypes
 import ctypes.util
 import sys
+import time
 import unittest
 
 from harness import Game, board_cells, path_keys
@@ -70,6 +71,50 @@ class Suspending(unittest.TestCase):
         status, before, after = game.result()
         self.assertEqual(status, 0)
         self.assertEqual(before, after)
+
+    def test_a_stopped_background_game_ends_at_kill(self):
+        # A game in the background is stopped as soon as it reaches for the
+        # terminal; kill (which continues a stopped job) must end it at once,
+        # with the terminal's modes left as the shell has them.
+        cases = (
+            ("started with &, kill", ("--seed", "7"), "kill %1", 128 + 15),
+            ("started with &, kill -HUP", ("--seed", "7"), "kill -HUP %1", 128 + 1),
+            ("started with &, kill -INT then -CONT", ("--seed", "7"), "kill -INT %1; kill -CONT %1", 128 + 2),
+            ("described, started with &, kill", ("--describe", "--seed", "7"), "kill %1", 128 + 15),
+            ("Ctrl-Z, bg, kill", ("--seed", "7"), "kill %1", 128 + 15),
+        )
+        for name, arguments, kill, status in cases:
+            with self.subTest(name):
+                # wait gives a job still marked stopped as 128 + SIGTTOU (150).
+                after_stop = ("echo killing; read -r _; %s; s=150; while [ $s = 150 ]; do wait $!; s=$?; done; "
+                              "(exit $s)" % kill)
+                if name.startswith("Ctrl-Z"):
+                    game = Game(BINARY, job_control=True, arguments=arguments,
+                                when_stopped="read -r _; bg; echo in the background; " + after_stop)
+                    self.addCleanup(game.close)
+                    game.wait_for(lambda s: s.startswith("S "), "the board")
+                    game.send("C-z")
+                    game.wait_for_text("the game is stopped")
+                    game.send("Enter")
+                    game.wait_for_text("in the background")
+                else:
+                    game = Game(BINARY, in_background=True, arguments=arguments, when_stopped=after_stop)
+                    self.addCleanup(game.close)
+                    game.wait_for_text("killing")
+                pid = game.game_pid()
+                deadline = time.monotonic() + 15
+                while game.state(pid) != "T":
+                    self.assertLess(time.monotonic(), deadline, "the game was not stopped in the background")
+                    time.sleep(0.01)
+                sent = time.monotonic()
+                game.send("Enter")
+                while game.state(pid) is not None:
+                    self.assertLess(time.monotonic() - sent, 1.0, "the game still runs (state %s) a second after %r"
+                                    % (game.state(pid), kill))
+                    time.sleep(0.01)
+                ended, before, after = game.result()
+                self.assertEqual(ended, status)
+                self.assertEqual(before, after, "the terminal's modes")
 
 
 def costly_digest(password):

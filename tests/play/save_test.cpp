@@ -533,5 +533,65 @@ TEST_F(Saving, AHiddenEntryIsNeverReadWhereTheTerminalEchoes) {
     }
 }
 
+// Another program (stty echo) turns the terminal's echo on while the dialogue
+// runs: each password prompt takes the game's modes again before it reads,
+// or refuses the save where the terminal no longer takes them. The fake
+// terminal echoes what is read while its echo is on.
+TEST_F(Saving, EchoTurnedOnDuringTheDialogueIsTurnedOffAgainOrTheSaveRefused) {
+    const std::string refused = "Save failed! The terminal would show the password as it is typed.";
+    struct Case {
+        const char* name;
+        bool during_the_name;  // or as the first password ends
+        bool takes_modes_again;
+        bool saved;
+        std::string said;
+    };
+    const std::vector<Case> cases{
+        {"during the name, taken again", true, true, true, "Save successful!"},
+        {"during the name, not taken again", true, false, false, refused},
+        {"as the first password ends, taken again", false, true, true, "Save successful!"},
+        {"as the first password ends, not taken again", false, false, false, refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeTty tty({100, 30});
+        TerminalConsole terminal(tty);
+        const auto echo_turned_on = [&tty, &c] { tty.set_echo_off(false, c.takes_modes_again); };
+        if (c.during_the_name) {
+            tty.add_input("ali");
+            tty.add_to_input(echo_turned_on);
+            tty.add_input("ce\n");
+            tty.add_typed_later();
+            tty.add_input("TopSecret9\n");
+        } else {
+            tty.add_input("alice\n");
+            tty.add_typed_later();
+            tty.add_input("TopSecret9");
+            tty.add_to_input(echo_turned_on);
+            tty.add_input("\n");
+        }
+        tty.add_typed_later();
+        tty.add_input("TopSecret9\n");
+        Recorder recorder;
+        recorder.file = record_path();
+        recorder.cost = cost;
+        recorder.save(terminal, top_passage());
+        terminal.flush();
+
+        EXPECT_EQ(std::filesystem::exists(record_path()), c.saved);
+        const testing::TermSnapshot screen = tty.screen().snapshot();
+        std::string shown;
+        for (int row = 0; row < screen.size.rows; ++row) {
+            for (int column = 0; column < screen.size.columns; ++column) {
+                testing::append_cell_text(shown, screen.at(row, column).ch);
+            }
+            shown += "\n";
+        }
+        EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("TopSecret9"), std::string::npos) << "the password shown:\n" << shown;
+        std::filesystem::remove_all(record_path());
+    }
+}
+
 }  // namespace
 }  // namespace maze

@@ -56,16 +56,37 @@ struct Played {
     AddedResult answer;
 };
 
+// The clock's text at the edges of its format: the seconds' padding on either
+// side of ten, each minute's turn (parts of a second dropped, not rounded),
+// the minutes' second digit and an hour and more, still in minutes.
 TEST(Score, TheClockText) {
     const std::vector<std::pair<std::chrono::steady_clock::duration, std::string>> cases{
         {{}, "0:00"},
+        {milliseconds(999), "0:00"},
+        {seconds(1), "0:01"},
+        {milliseconds(9'999), "0:09"},
+        {seconds(10), "0:10"},
+        {seconds(11), "0:11"},
         {milliseconds(59'999), "0:59"},
         {seconds(60), "1:00"},
+        {seconds(69), "1:09"},
+        {seconds(70), "1:10"},
         {seconds(9 * 60 + 9), "9:09"},
+        {seconds(9 * 60 + 10), "9:10"},
+        {milliseconds(599'999), "9:59"},
+        {seconds(600), "10:00"},
+        {seconds(10 * 60 + 9), "10:09"},
+        {seconds(10 * 60 + 10), "10:10"},
+        {milliseconds(3'599'999), "59:59"},
+        {seconds(3600), "60:00"},
+        {seconds(3661), "61:01"},
         {seconds(75 * 60 + 3), "75:03"},
+        {seconds(99 * 60 + 59), "99:59"},
+        {seconds(100 * 60), "100:00"},
+        {std::chrono::hours(25) + seconds(7), "1500:07"},
     };
     for (const auto& [played, text] : cases) {
-        EXPECT_EQ(clock_text(played), text);
+        EXPECT_EQ(clock_text(played), text) << std::chrono::duration_cast<milliseconds>(played).count() << " ms";
     }
 }
 

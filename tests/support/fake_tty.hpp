@@ -78,6 +78,9 @@ public:
         }
         const auto byte = static_cast<unsigned char>(input_.front());
         input_.pop_front();
+        if (!echo_off_) {
+            screen_.feed(std::string(1, static_cast<char>(byte)));
+        }
         return byte;
     }
 
@@ -124,9 +127,21 @@ public:
     std::optional<WindowSize> window_size() const override { return size_; }
 
     LineKeys line_keys() const override { return {}; }
-    bool echo_off() const override { return echo_off_; }
-    // Whether the terminal's own echo is off (the start).
-    void set_echo_off(bool off) { echo_off_ = off; }
+    // Echo off stays off; echo on is turned off only where the terminal
+    // takes the game's modes again.
+    bool hide_typing() override {
+        if (!echo_off_ && takes_modes_again_) {
+            echo_off_ = true;
+        }
+        return echo_off_;
+    }
+    // Whether the terminal's own echo is off: at the start, or from now on
+    // as another program (stty) sets it; and whether the game can then turn
+    // it off again. While it is on, what is read is echoed to the window.
+    void set_echo_off(bool off, bool takes_modes_again = false) {
+        echo_off_ = off;
+        takes_modes_again_ = takes_modes_again;
+    }
     // How a write ends: with an error after taking this many of its bytes,
     // or going through (no error).
     struct WriteOutcome {
@@ -153,6 +168,10 @@ public:
         write_all(std::string(ansi::set_cursor_color_start) + std::string(color) +
                   std::string(ansi::set_cursor_color_end));
     }
+
+    // The line the terminal would say once given back.
+    void set_parting_line(std::string_view line) override { parting_line_ = line; }
+    const std::string& parting_line() const { return parting_line_; }
 
     // Drops what the script types before its next happening: the keys
     // typed so far. What follows a happening is typed later.
@@ -240,6 +259,7 @@ private:
     std::deque<int> input_;
     std::deque<std::function<void()>> happenings_;
     std::string log_;
+    std::string parting_line_;
     std::string last_write_;
     std::chrono::steady_clock::duration time_{};
     int writes_ = 0;
@@ -248,6 +268,7 @@ private:
     int titles_saved_ = 0;
     int alternate_screens_entered_ = 0;
     bool echo_off_ = true;
+    bool takes_modes_again_ = false;
     std::deque<WriteOutcome> failing_{WriteOutcome{}};
 };
 
