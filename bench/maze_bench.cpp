@@ -64,6 +64,7 @@ public:
     bool hide_typing() override { return true; }
     void enter_alternate_screen() override {}
     void set_title(std::string_view) override {}
+    void set_cursor_color(std::string_view) override {}
     void set_parting_line(std::string_view) override {}
     void discard_input() override {}
     void resume() const { notify(Event::resumed); }
