@@ -120,9 +120,16 @@ TEST(WelcomeBack, ThePasswordOpensTheSavedGame) {
 // try's check begin the next try, and those typed during the right one's
 // check never reach the game; nothing typed is shown.
 TEST(WelcomeBack, KeysTypedAheadAtTheTerminalInBothConsoles) {
+    // Keys typed once what came before was read or dropped, or typed on at
+    // 50 ms a key after the keys before them.
+    struct Typed {
+        Typed(const char* typed, bool on = false) : keys(typed), typed_on(on) {}
+        std::string keys;
+        bool typed_on;
+    };
     struct Case {
         const char* name;
-        std::vector<std::string> typed;  // each typed once what came before was read or dropped
+        std::vector<Typed> typed;
         bool opened;
         int next_key;  // the game's first key after the dialogue
     };
@@ -132,15 +139,23 @@ TEST(WelcomeBack, KeysTypedAheadAtTheTerminalInBothConsoles) {
         {"the next try typed on during a wrong one's check", {"", "hush\nhu", "sh7\n", "x"}, true, 'x'},
         {"the password typed again during the right one's check", {"", "hush7\nvault-p", "x"}, true, 'x'},
         {"a right one typed on during the check, then typed again", {"", "hush\nhush7\nvault-p", "x"}, true, 'x'},
+        {"the password typed again, still typed on after the check",
+         {"", "hush7\nva", {"ult-p", true}, "x"},
+         true,
+         'x'},
     };
     for (const bool described : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(described ? "described: " : "drawn: ") + c.name);
             testing::FakeTty tty({80, 24});
-            tty.add_input(c.typed.front());
+            tty.add_input(c.typed.front().keys);
             for (std::size_t at = 1; at < c.typed.size(); ++at) {
-                tty.add_typed_later();
-                tty.add_input(c.typed[at]);
+                if (c.typed[at].typed_on) {
+                    tty.add_typed_after(std::chrono::milliseconds(50));
+                } else {
+                    tty.add_typed_later();
+                }
+                tty.add_input(c.typed[at].keys);
             }
             std::unique_ptr<Console> console;
             if (described) {

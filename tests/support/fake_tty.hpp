@@ -71,6 +71,7 @@ public:
             input_.pop_front();
             const std::function<void()> happening = std::move(happenings_.front());
             happenings_.pop_front();
+            typed_after_.pop_front();
             happening();
         }
         if (input_.empty()) {
@@ -94,13 +95,23 @@ public:
         if (input_.empty() || input_.front() != happening_mark) {
             return true;
         }
+        const std::optional<std::chrono::milliseconds> typed_after = typed_after_.front();
+        if (typed_after && *typed_after <= timeout) {
+            // Keys typed on at a pace: they arrive within the wait.
+            time_ += *typed_after;
+            input_.pop_front();
+            happenings_.pop_front();
+            typed_after_.pop_front();
+            return true;
+        }
         time_ += timeout;
-        if (timeout <= std::chrono::milliseconds(100)) {
+        if (typed_after || timeout <= std::chrono::milliseconds(100)) {
             return false;
         }
         input_.pop_front();
         auto happening = std::move(happenings_.front());
         happenings_.pop_front();
+        typed_after_.pop_front();
         happening();
         return false;
     }
@@ -187,6 +198,13 @@ public:
         add_to_input([] {});
     }
 
+    // What the script types from here on comes this long after the keys
+    // before it, typed on at a pace: a wait at least as long sees it.
+    void add_typed_after(std::chrono::milliseconds pace) {
+        add_to_input([] {});
+        typed_after_.back() = pace;
+    }
+
     void add_input(std::string_view bytes) {
         for (const char byte : bytes) {
             input_.push_back(static_cast<unsigned char>(byte));
@@ -216,6 +234,7 @@ public:
     void add_to_input(std::function<void()> happening) {
         input_.push_back(happening_mark);
         happenings_.push_back(std::move(happening));
+        typed_after_.push_back(std::nullopt);
     }
 
     // The window takes this size when a read reaches this point of the
@@ -258,6 +277,7 @@ private:
     static constexpr int happening_mark = -1;  // in input_: run the next of happenings_
     std::deque<int> input_;
     std::deque<std::function<void()>> happenings_;
+    std::deque<std::optional<std::chrono::milliseconds>> typed_after_;  // beside happenings_: typed at a pace
     std::string log_;
     std::string parting_line_;
     std::string last_write_;
