@@ -184,6 +184,8 @@ TEST(CommandLoop, AfterTheRulesTheNextStepBringsTheMazeBack) {
         {"a wall after a step", "drs", 1, 2, false},
         {"the edge after a step", "drw", 1, 2, false},
         {"the rules again, then the edge", "rrw", 0, 1, false},
+        {"a wall after the maze came back", "rds", 1, 1, false},
+        {"the edge after the maze came back by a bump", "rsw", 0, 1, false},
         {"a key that is no step", "rx", 0, 0, true},
         {"an upper-case step", "rS", 0, 0, true},
         {"a wall before the rules", "sr", 0, 0, true},
