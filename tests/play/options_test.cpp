@@ -137,6 +137,7 @@ TEST(Options, ArgumentsInMessagesAreShownEscaped) {
          "--\xc2\x9b"
          "2J\xc2\x9d\xc2\x85",
          R"(--\u009b2J\u009d\u0085)"},
+        {"the first and the last C1 control", "--\xc2\x80\xc2\x9f", R"(--\u0080\u009f)"},
         {"bytes that are not UTF-8", "--\xff\xfe", R"(--\xff\xfe)"},
         {"a character cut short", "--\xe2\x82", R"(--\xe2\x82)"},
         {"an overlong slash", "--\xc0\xaf", R"(--\xc0\xaf)"},
