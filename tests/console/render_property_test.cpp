@@ -216,5 +216,135 @@ TEST(RenderProperty, ABracketedChangeIsNoLongerThanAFullPaint) {
     }
 }
 
+// Whether bytes, sent with the cursor on row, erase (EL, ED) or scroll (a
+// line feed on the last of rows) while reverse video is in force. xterm erases and scrolls in the
+// background colour alone, never reversed; libvterm keeps the reversal in
+// erased cells, so its window cannot tell.
+bool erases_reversed(std::string_view bytes, int rows, int row) {
+    bool reversed = false;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] == '\n') {
+            if (reversed && row == rows - 1) {
+                return true;
+            }
+            row = std::min(row + 1, rows - 1);
+            continue;
+        }
+        if (bytes.substr(at, 2) != "\x1b[") {
+            continue;
+        }
+        std::size_t end = at + 2;
+        while (end < bytes.size() &&
+               (bytes[end] == ';' || bytes[end] == '?' || (bytes[end] >= '0' && bytes[end] <= '9'))) {
+            ++end;
+        }
+        if (end == bytes.size()) {
+            break;
+        }
+        const std::string_view parameters = bytes.substr(at + 2, end - at - 2);
+        const int first =
+            parameters.empty() || parameters[0] == ';' || parameters[0] == '?' ? 1 : std::stoi(std::string(parameters));
+        switch (bytes[end]) {
+            case 'm':
+                for (std::size_t from = 0; from <= parameters.size();) {
+                    const std::size_t to = std::min(parameters.find(';', from), parameters.size());
+                    const std::string_view code = parameters.substr(from, to - from);
+                    if (code.empty() || code == "0" || code == "27") {
+                        reversed = false;
+                    } else if (code == "7") {
+                        reversed = true;
+                    }
+                    from = to + 1;
+                }
+                break;
+            case 'K':
+            case 'J':
+                if (reversed) {
+                    return true;
+                }
+                break;
+            case 'H':
+                row = first - 1;
+                break;
+            case 'A':
+                row = std::max(row - first, 0);
+                break;
+            case 'B':
+                row = std::min(row + first, rows - 1);
+                break;
+            default:
+                break;
+        }
+        at = end;
+    }
+    return false;
+}
+
+// Reverse video fills a blank whole, but a terminal erases in its
+// background colour, never reversed: a window of mono walls (reversed
+// blanks) at a row's end, in most of the window, or in rows scrolled in,
+// must have each reversed blank written.
+TEST(RenderProperty, ReversedBlanksAreWrittenNeverErased) {
+    // Rows of text long enough that a scroll is cheaper than writing them
+    // again.
+    const WindowSize size{40, 8};
+    const auto reversed_tail = [](Screen& screen, int row, int from) {
+        screen.move_to(row, from);
+        screen.set_pen(Ink::reversed);
+        screen.write(std::string(static_cast<std::size_t>(40 - from), ' '));
+        screen.set_pen(Ink::plain);
+    };
+    Screen text(size);
+    for (int row = 0; row < size.rows; ++row) {
+        text.move_to(row, 0);
+        text.write("row " + std::to_string(row) + " of text on the window");
+    }
+    Screen tails = text;
+    for (int row = 0; row < size.rows; ++row) {
+        reversed_tail(tails, row, 30 + row);
+    }
+    Screen mostly_walls = text;
+    for (int row = 1; row < size.rows; ++row) {
+        reversed_tail(mostly_walls, row, 0);
+    }
+    mostly_walls.move_to(0, 8);
+    Screen scrolled = text;
+    scrolled.move_to(size.rows - 1, 39);
+    scrolled.new_line();
+    scrolled.write("new");
+    reversed_tail(scrolled, size.rows - 1, 6);
+    Screen scrolled_plain_end = scrolled;
+    scrolled_plain_end.move_to(size.rows - 1, 38);
+    scrolled_plain_end.write("..");
+    struct Case {
+        const char* name;
+        const Screen& shown;
+        const Screen& wanted;
+    };
+    const Screen unknown = Screen::unknown(size);
+    const Screen smaller({10, 2});
+    const std::vector<Case> cases{
+        {"walls to each row's end", text, tails},
+        {"walls to each row's end on an unknown window", unknown, tails},
+        {"walls in most of the window, painted whole", unknown, mostly_walls},
+        {"walls in most of the window after a resize", smaller, mostly_walls},
+        {"walls in a row scrolled in, the last cell a wall", text, scrolled},
+        {"walls in a row scrolled in, the last cell plain", text, scrolled_plain_end},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::VtermScreen term(size);
+        if (c.shown.cursor_known()) {
+            term.feed(full_paint(c.shown));
+        }
+        const std::string bytes = render(c.shown, c.wanted);
+        term.feed(bytes);
+        EXPECT_EQ(testing::differences_from(c.wanted, term) + testing::pen_differences(term, c.wanted.pen()), "")
+            << "render sent \"" << testing::escaped(bytes) << "\"";
+        EXPECT_FALSE(erases_reversed(bytes, size.rows, c.shown.cursor().row))
+            << "render sent \"" << testing::escaped(bytes) << "\"";
+    }
+}
+
 }  // namespace
 }  // namespace maze
