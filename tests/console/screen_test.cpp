@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/page.hpp"
 #include "console/screen.hpp"
 #include "text/utf8.hpp"
 
@@ -85,6 +86,37 @@ TEST(Screen, WritesWrapsAndScrollsAsATerminalDoes) {
 // each as the decoder reads it (a byte run that forms no character as one
 // replacement character), whatever the bytes: overlong forms, surrogates and
 // characters cut short among them.
+// The game's own text breaks between words: a word that would cross the
+// window's edge starts the next row, blanks after a row filled exactly are
+// dropped rather than starting the next, and a word wider than the window
+// goes on where it is and wraps as a terminal wraps it. rows_taken counts the rows the same way.
+TEST(Screen, TextBreaksBetweenWords) {
+    struct Case {
+        const char* text;
+        int columns;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases{
+        {"short words", 10, {"short", "words"}},
+        {"fits in a row", 13, {"fits in a row"}},
+        {"0123456789 next", 10, {"0123456789", "next"}},
+        {"0123456789  two blanks", 10, {"0123456789", "two blanks"}},
+        {"a 0123456789ab c", 10, {"a 01234567", "89ab c"}},
+        {"one\ntwo three", 9, {"one", "two three"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Screen screen({c.columns, 6});
+        write_words(screen, c.text);
+        std::vector<std::string> rows = rows_of(screen);
+        rows.resize(c.rows.size());
+        EXPECT_EQ(rows, c.rows);
+        if (std::string_view(c.text).find('\n') == std::string_view::npos) {
+            EXPECT_EQ(rows_taken(c.text, c.columns), static_cast<int>(c.rows.size()));
+        }
+    }
+}
+
 TEST(Screen, TextShowsWhatItsCharactersDecodedOneByOneShow) {
     const std::vector<std::string> texts{
         "plain ASCII, then \u2588\u2588 blocks and \u540d wide",

@@ -736,6 +736,7 @@ TEST(Drawing, TheNoteBreaksBetweenPhrases) {
         // Windows too short for the whole note show its start, as far as
         // they hold, rather than scrolling it away.
         {classic, {10, 3}, {"The window", "is 10 x 3:", "too small"}},
+        {classic, {10, 1}, {"The window"}},
         {classic,
          {20, 5},
          {"The window is 20 x", "5: too small for the", "maze. Please enlarge", "it to at least 50 x",
