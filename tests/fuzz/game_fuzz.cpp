@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!going) {
             const std::string_view log = console.log();
             const bool quit = keys == std::vector<int>{'p'};
-            const bool declined = keys == std::vector<int>{'o', 'n'} && log.ends_with("     1\n<pause 1000>");
+            const bool declined = keys == std::vector<int>{'o', 'n'} && log.ends_with("     1<pause 1000>");
             const bool won = finished && log.ends_with("#####################\n<pause 5000>");
             const bool input_ended = console.keys_left() == 0;
             MUST(quit || declined || won || input_ended,
