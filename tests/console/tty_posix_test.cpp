@@ -451,6 +451,15 @@ TEST(PosixTty, EchoCountsAsOffOnlyWhenTheTerminalTookIt) {
         PosixTty terminal(pty.slave, pty.slave, ModeCalls{.get = ::tcgetattr, .set = c.set});
         EXPECT_EQ(terminal.hide_typing(), c.echo_off);
     }
+    // Input that is no terminal echoes nothing: a word typed there is hidden.
+    std::array<int, 2> fds{};
+    ASSERT_EQ(::pipe(fds.data()), 0);
+    {
+        PosixTty piped(fds[0], STDERR_FILENO);
+        EXPECT_TRUE(piped.hide_typing());
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 TEST(PosixTty, EndOfInputAndHangUpEndTheReading) {
