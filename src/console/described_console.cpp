@@ -112,6 +112,9 @@ void DescribedConsole::write_over_line(std::string_view text) {
 void DescribedConsole::draw_board(std::span<const std::string_view> rows) {
     end_open_line();
     const Board now = board_from_rows(rows);
+    if (walked_.rows() != now.rows() || walked_.columns() != now.columns()) {
+        walked_ = Walked(now.rows(), now.columns());  // a board of another size: none of it walked
+    }
     const Spot at = player_on(now);
     if (!board_) {
         say(where_words(now, at));

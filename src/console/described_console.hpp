@@ -87,7 +87,7 @@ private:
     std::string line_;            // written and not yet sent
     bool line_open_ = false;      // part of the current line has been sent
     std::optional<Board> board_;  // the board last drawn
-    Walked walked_{};
+    Walked walked_;
     std::vector<std::string> status_;
     bool wrote_since_board_ = false;  // the game wrote text since the board was last drawn
 };

@@ -12,18 +12,12 @@ constexpr int startX = MAZE_SIZE2 / 2;  // row where carving starts
 constexpr int startY = MAZE_SIZE / 2;   // column where carving starts
 constexpr int border_openings = 10;
 
-bool inside(int row, int column) {
-    return row >= 0 && row < MAZE_SIZE2 && column >= 0 && column < MAZE_SIZE;
-}
-
 }  // namespace
 
 // Depth-first carving with an explicit stack: cells two apart form the
 // lattice, and each push knocks through the wall between two lattice cells.
 void carve(Board& arr, Random& random) {
-    for (auto& row : arr) {
-        row.fill(WALL);
-    }
+    arr.fill(WALL);
     // Carving directions: down, right, up, left.
     constexpr std::array<int, 4> dx{1, 0, -1, 0};
     constexpr std::array<int, 4> dy{0, 1, 0, -1};
@@ -46,7 +40,7 @@ void carve(Board& arr, Random& random) {
         for (const int d : order) {
             const int nx = x + 2 * dx[d];
             const int ny = y + 2 * dy[d];
-            if (inside(nx, ny) && arr[nx][ny] == WALL) {
+            if (arr.contains(nx, ny) && arr[nx][ny] == WALL) {
                 arr[x + dx[d]][y + dy[d]] = OPEN;
                 arr[nx][ny] = OPEN;
                 st.emplace(nx, ny);
@@ -111,7 +105,7 @@ void Maze::dfs(int x, int y) {
     for (int i = 0; i < 4; ++i) {
         const int tx = x + fx[i];
         const int ty = y + fy[i];
-        if (!inside(tx, ty) || arr2[tx][ty] != OPEN) {
+        if (!arr2.contains(tx, ty) || arr2[tx][ty] != OPEN) {
             continue;
         }
         if (tx == hb && ty == lb) {

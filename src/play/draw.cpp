@@ -1,5 +1,7 @@
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "play/game.hpp"
 
@@ -14,17 +16,18 @@ void Game::output() {
     // itself (and so a record) keeps its codes.
     Board drawn = maze.arr;
     if (trail_shown_) {
-        for (int row = 0; row < MAZE_SIZE2; ++row) {
-            for (int column = 0; column < MAZE_SIZE; ++column) {
+        for (int row = 0; row < drawn.rows(); ++row) {
+            for (int column = 0; column < drawn.columns(); ++column) {
                 if (walked_[row][column] && drawn[row][column] == OPEN) {
                     drawn[row][column] = TRAIL;
                 }
             }
         }
     }
-    std::array<std::string_view, MAZE_SIZE2> rows;
-    for (int row = 0; row < MAZE_SIZE2; ++row) {
-        rows[row] = {drawn[row].data(), drawn[row].size()};
+    std::vector<std::string_view> rows;
+    rows.reserve(static_cast<std::size_t>(drawn.rows()));
+    for (const auto row : std::as_const(drawn)) {
+        rows.emplace_back(row.data(), row.size());
     }
     show_status();
     draw_rows(console_, rows);

@@ -85,10 +85,10 @@ private:
     Console& console_;
     Random& random_;
     Stopwatch played_;
-    bool board_on_screen_ = false;                                  // the clock is shown: the board was drawn last
-    bool rules_on_screen_ = false;                                  // 'r' showed the rules; nothing drawn since
-    bool trail_shown_ = false;                                      // cells walked are drawn as such ('t')
-    std::array<std::array<bool, MAZE_SIZE>, MAZE_SIZE2> walked_{};  // cells the player has left
+    bool board_on_screen_ = false;  // the clock is shown: the board was drawn last
+    bool rules_on_screen_ = false;  // 'r' showed the rules; nothing drawn since
+    bool trail_shown_ = false;      // cells walked are drawn as such ('t')
+    Grid<bool> walked_;             // cells the player has left
 };
 
 // Draws rows of cell codes as the console shows a board.

@@ -22,8 +22,8 @@ Game::Step Game::move(int dr, int dc) {
         console_.step_refused(dr, dc);
         return Step::blocked;
     };
-    const int tx = std::clamp(x + dr, 0, MAZE_SIZE2 - 1);
-    const int ty = std::clamp(y + dc, 0, MAZE_SIZE - 1);
+    const int tx = std::clamp(x + dr, 0, maze.arr.rows() - 1);
+    const int ty = std::clamp(y + dc, 0, maze.arr.columns() - 1);
     if (tx == x && ty == y) {
         return refuse();  // the edge of the grid
     }

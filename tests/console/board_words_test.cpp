@@ -19,7 +19,7 @@ namespace {
 //   row 3  * * + * * *
 Board small_maze() {
     Board board = testing::top_passage();
-    board[0].fill(WALL);
+    std::ranges::fill(board[0], WALL);
     const std::array<std::string_view, 4> picture{"S++*+*", "**+*+*", "+++++*", "**+***"};
     for (std::size_t row = 0; row < picture.size(); ++row) {
         for (std::size_t column = 0; column < picture[row].size(); ++column) {
@@ -114,12 +114,15 @@ TEST(BoardWords, TheDrawnBoardIsReadBackWithThePlayerAndTheTrail) {
     EXPECT_EQ(player_on(small_maze()), (Spot{0, 0}));  // no '0': on S
     EXPECT_EQ(where_words(read, {0, 0}), "At S.");
     EXPECT_EQ(where_words(read, {6, 10}), "At row 7, column 11.");
-    // Rows cut short read as walls.
-    const std::array<std::string_view, 1> short_rows{"S+"};
+    // The board is as wide as its longest row; rows cut short read as walls.
+    const std::array<std::string_view, 2> short_rows{"S++", "+"};
     const Board partial = board_from_rows(short_rows);
-    EXPECT_EQ(partial[0][1], OPEN);
-    EXPECT_EQ(partial[0][2], WALL);
-    EXPECT_EQ(partial[24][49], WALL);
+    ASSERT_EQ(partial.rows(), 2);
+    ASSERT_EQ(partial.columns(), 3);
+    EXPECT_EQ(partial[0][2], OPEN);
+    EXPECT_EQ(partial[1][0], OPEN);
+    EXPECT_EQ(partial[1][1], WALL);
+    EXPECT_EQ(partial[1][2], WALL);
 }
 
 TEST(BoardWords, OnlyOneCellStepsHaveAWay) {

@@ -61,8 +61,8 @@ private:
 
 Board filled(char code) {
     Board board;
-    for (auto& row : board) {
-        row.fill(code);
+    for (auto row : board) {
+        std::ranges::fill(row, code);
     }
     return board;
 }

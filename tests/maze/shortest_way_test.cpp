@@ -14,8 +14,8 @@ namespace {
 
 Board walls() {
     Board board;
-    for (auto& row : board) {
-        row.fill(WALL);
+    for (auto row : board) {
+        std::ranges::fill(row, WALL);
     }
     return board;
 }
@@ -100,8 +100,8 @@ TEST(ShortestWay, CountsTheStepsOfTheShortestWayToTheFinish) {
 
 TEST(ShortestWay, OnAnOpenBoardIsTheDistanceAlongTheGrid) {
     Board board = walls();
-    for (auto& row : board) {
-        row.fill(OPEN);
+    for (auto row : board) {
+        std::ranges::fill(row, OPEN);
     }
     for (const Square from : {Square{0, 0}, Square{12, 25}, Square{24, 0}, Square{0, 49}, Square{24, 48}}) {
         SCOPED_TRACE(std::to_string(from.row) + ", " + std::to_string(from.column));

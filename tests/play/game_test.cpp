@@ -235,8 +235,8 @@ TEST(Moves, OffTheGridChangesNothing) {
     for (const Case& c : std::vector<Case>{{24, 10, "s"}, {10, 0, "a"}, {0, 10, "w"}, {10, 49, "d"}}) {
         SCOPED_TRACE(c.key);
         Fixture f(c.key);
-        for (auto& row : f.game.maze.arr) {
-            row.fill(OPEN);
+        for (auto row : f.game.maze.arr) {
+            std::ranges::fill(row, OPEN);
         }
         f.game.maze.arr[0][0] = START;
         f.game.maze.arr[24][49] = FINISH;

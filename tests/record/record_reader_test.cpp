@@ -62,11 +62,11 @@ Board with(Board board, int row, int column, char code) {
 // A way along the top row and down the right column; the rest is walls.
 Board corner_way() {
     Board board;
-    for (auto& row : board) {
-        row.fill(WALL);
+    for (auto row : board) {
+        std::ranges::fill(row, WALL);
     }
-    board[0].fill(OPEN);
-    for (auto& row : board) {
+    std::ranges::fill(board[0], OPEN);
+    for (auto row : board) {
         row[MAZE_SIZE - 1] = OPEN;
     }
     board[0][0] = START;
@@ -78,11 +78,11 @@ Board corner_way() {
 // along the bottom row.
 Board way_over_the_start() {
     Board board;
-    for (auto& row : board) {
-        row.fill(WALL);
+    for (auto row : board) {
+        std::ranges::fill(row, WALL);
         row[0] = OPEN;
     }
-    board[MAZE_SIZE2 - 1].fill(OPEN);
+    std::ranges::fill(board[MAZE_SIZE2 - 1], OPEN);
     board[0][0] = START;
     board[0][1] = PLAYER;
     board[MAZE_SIZE2 - 1][MAZE_SIZE - 1] = FINISH;

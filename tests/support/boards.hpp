@@ -9,10 +9,10 @@ namespace maze::testing {
 // 'F' stays walled in at (24, 49).
 inline Board top_passage() {
     Board board;
-    for (auto& row : board) {
-        row.fill(WALL);
+    for (auto row : board) {
+        std::ranges::fill(row, WALL);
     }
-    board[0].fill(OPEN);
+    std::ranges::fill(board[0], OPEN);
     board[0][0] = START;
     board[MAZE_SIZE2 - 1][MAZE_SIZE - 1] = FINISH;
     return board;
@@ -32,8 +32,8 @@ inline Board corridor() {
 // move goes through, and a drawing ends in green, the markers' ink.
 inline Board open_field() {
     Board board;
-    for (auto& row : board) {
-        row.fill(OPEN);
+    for (auto row : board) {
+        std::ranges::fill(row, OPEN);
     }
     board[0][0] = START;
     board[MAZE_SIZE2 - 1][MAZE_SIZE - 1] = FINISH;

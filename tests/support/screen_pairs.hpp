@@ -742,7 +742,7 @@ inline Step board(std::shared_ptr<const BoardDrawing> drawing) {
 inline Board any_board(Choices& c) {
     Board cells{};
     SeededChoices walls(c.below(65536));
-    for (auto& row : cells) {
+    for (auto row : cells) {
         for (char& cell : row) {
             cell = walls.percent(45) ? WALL : OPEN;
         }

@@ -67,7 +67,7 @@ Spot beside(Spot cell, Way way) {
 // The code of the cell beside at, going way; a wall off the grid.
 char code_beside(const Board& board, Spot at, Way way) {
     const Spot next = beside(at, way);
-    return on_grid(next) ? board[next.row][next.column] : WALL;
+    return board.contains(next.row, next.column) ? board[next.row][next.column] : WALL;
 }
 
 // How an open way is told: its name, after S or F when one of them is there.
@@ -96,8 +96,8 @@ std::string open_list(const Board& board, Spot at, std::optional<Way> left_out) 
 }
 
 std::optional<Spot> finish_on(const Board& board) {
-    for (int row = 0; row < MAZE_SIZE2; ++row) {
-        for (int column = 0; column < MAZE_SIZE; ++column) {
+    for (int row = 0; row < board.rows(); ++row) {
+        for (int column = 0; column < board.columns(); ++column) {
             if (board[row][column] == FINISH) {
                 return Spot{row, column};
             }
@@ -109,9 +109,13 @@ std::optional<Spot> finish_on(const Board& board) {
 }  // namespace
 
 Board board_from_rows(std::span<const std::string_view> rows) {
-    Board board;
-    for (int row = 0; row < MAZE_SIZE2; ++row) {
-        for (int column = 0; column < MAZE_SIZE; ++column) {
+    std::size_t columns = 0;
+    for (const std::string_view row : rows) {
+        columns = std::max(columns, row.size());
+    }
+    Board board(static_cast<int>(rows.size()), static_cast<int>(columns));
+    for (int row = 0; row < board.rows(); ++row) {
+        for (int column = 0; column < board.columns(); ++column) {
             const auto r = static_cast<std::size_t>(row);
             const auto c = static_cast<std::size_t>(column);
             const char code = r < rows.size() && c < rows[r].size() ? rows[r][c] : WALL;
@@ -123,8 +127,8 @@ Board board_from_rows(std::span<const std::string_view> rows) {
 
 Spot player_on(const Board& board) {
     std::optional<Spot> start;
-    for (int row = 0; row < MAZE_SIZE2; ++row) {
-        for (int column = 0; column < MAZE_SIZE; ++column) {
+    for (int row = 0; row < board.rows(); ++row) {
+        for (int column = 0; column < board.columns(); ++column) {
             if (board[row][column] == PLAYER) {
                 return {row, column};
             }

@@ -26,7 +26,7 @@ struct Spot {
 enum class Way { up, down, left, right };
 
 // Cells walked, by row and column.
-using Walked = std::array<std::array<bool, MAZE_SIZE>, MAZE_SIZE2>;
+using Walked = Grid<bool>;
 
 // A board as drawn (rows of cell codes, the trail's among them) read back:
 // the trail is open path, and what the rows lack is wall.
