@@ -1066,6 +1066,57 @@ TEST(PosixTty, CtrlZStopsAsFoundAndResumesRawWithTheScreenAndPendingKeys) {
         << "the shell's screen not as it was, with the keys typed while stopped echoed";
 }
 
+// A stop gives the terminal back but keeps the win's parting line for the
+// end. Killed once continued, with the output held up (a terminal nobody
+// reads), the game still ends at once: the line is written without blocking.
+TEST(PosixTty, KilledAfterAStopWithOnlyThePartingLineDueTheGameEndsWhateverHoldsUpTheOutput) {
+    Pty pty;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setpgid(0, 0);
+        ::signal(SIGTERM, SIG_DFL);
+        {
+            PosixTty terminal(pty.slave, pty.slave);
+            TerminalConsole console(terminal);
+            draw_child_screen(console);
+            console.leave_line("won");
+            console.read_key();
+        }
+        ::_exit(3);
+    }
+    ASSERT_TRUE(is_raw(await_modes(pty, is_raw)));
+    read_until(pty, "x");
+    ASSERT_EQ(::kill(child, SIGTSTP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    pty.drain();
+    // Filled up through a file of its own, which alone does not block.
+    const int own = ::open(::ptsname(pty.master), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(own, 0);
+    const std::string chunk(4096, 'x');
+    while (::write(own, chunk.data(), chunk.size()) > 0) {
+    }
+    EXPECT_EQ(errno, EAGAIN);
+    ::close(own);
+
+    ASSERT_EQ(::kill(child, SIGTERM), 0);
+    ASSERT_EQ(::kill(child, SIGCONT), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    pid_t ended = 0;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "still running two seconds after SIGTERM: the parting line blocked";
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << how_it_ended(status);
+    EXPECT_EQ(::fcntl(pty.slave, F_GETFL) & O_NONBLOCK, 0) << "the terminal's file left non-blocking";
+}
+
 // Plain output gets no escape byte from the terminal itself: not at a title
 // or a cursor colour, a stop, a resumption, the end, or an ending signal; the modes are put back
 // all the same.

@@ -3,6 +3,7 @@ password; a record from Windows (CR LF); three wrong passwords; records that
 cannot be resumed, refused before the terminal is touched."""
 
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -143,6 +144,37 @@ class Resume(unittest.TestCase):
         self.assertNotIn(b"hunter2", bytes(game.output))
         with open(self.record, "rb") as record:
             self.assertEqual(record.read(), saved)
+
+    def test_a_win_told_in_lines_says_what_kept_it_from_the_results_once(self):
+        # The player is put beside F in the record, which is resumed in the
+        # described mode with no room to write the results file: the
+        # problem is said under the win's line, where it stays, and not
+        # said again on standard error.
+        self.saved_board()
+        with open(self.record) as record:
+            name, digest, cells = record.read().splitlines()
+        cells = cells.replace("0", "+")
+        beside_f, key = (len(cells) - 2, b"d") if cells[-2] == "+" else (len(cells) - 51, b"s")
+        self.assertEqual(cells[beside_f], "+", "F has an open neighbour")
+        with open(self.record, "w") as record:
+            record.write("\n".join([name, digest, cells[:beside_f] + "0" + cells[beside_f + 1:]]) + "\n")
+        state = tempfile.mkdtemp(prefix="maze-e2e-state-")
+        self.addCleanup(shutil.rmtree, state, True)
+        os.makedirs(os.path.join(state, "maze"))
+        with open(os.path.join(state, "maze", "results"), "w") as results:
+            results.write("maze results 1\n" + "".join(
+                "%d 212 198 95 2025-03-14T09:%02d:00Z fresh\n" % (seed, seed) for seed in range(1, 57)))
+        game = PtyGame(BINARY, 80, 24, cwd=self.dir, arguments=["--describe", "--resume"],
+                       env=dict(os.environ, XDG_STATE_HOME=state),
+                       preexec=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024)))
+        self.addCleanup(game.close)
+        game.read_until(b"Please enter your password:", timeout=10)
+        game.send(PASSWORD + b"\r")
+        game.read_until(b"column", timeout=20)
+        game.send(key)
+        self.assertEqual(game.wait(), 0)
+        said = b"this win was not recorded."
+        self.assertEqual(bytes(game.output).count(said), 1, bytes(game.output).decode(errors="replace"))
 
     def test_a_record_that_cannot_be_resumed_is_refused_untouched(self):
         cases = (
