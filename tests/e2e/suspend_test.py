@@ -3,6 +3,8 @@ It does so at once, even while a password is being checked."""
 
 import ctypes
 import ctypes.util
+import os
+import signal
 import sys
 import time
 import unittest
@@ -82,13 +84,26 @@ class Suspending(unittest.TestCase):
             ("started with &, kill -INT then -CONT", ("--seed", "7"), "kill -INT %1; kill -CONT %1", 128 + 2),
             ("described, started with &, kill", ("--describe", "--seed", "7"), "kill %1", 128 + 15),
             ("Ctrl-Z, bg, kill", ("--seed", "7"), "kill %1", 128 + 15),
+            # Stopped by a signal it cannot catch, with its screen up: the
+            # shell's lines meanwhile are written on the game's screen,
+            # which the kill still takes away.
+            ("kill -STOP in the foreground, kill", ("--seed", "7"), "kill %1", 128 + 15),
         )
         for name, arguments, kill, status in cases:
             with self.subTest(name):
                 # wait gives a job still marked stopped as 128 + SIGTTOU (150).
                 after_stop = ("echo killing; read -r _; %s; s=150; while [ $s = 150 ]; do wait $!; s=$?; done; "
                               "(exit $s)" % kill)
-                if name.startswith("Ctrl-Z"):
+                if name.startswith("kill -STOP"):
+                    # wait gives a job still marked stopped as 128 + SIGSTOP.
+                    until_ended = "s=147; while [ $s = 147 ]; do wait %1; s=$?; done; (exit $s)"
+                    game = Game(BINARY, job_control=True, arguments=arguments,
+                                when_stopped="echo killing; read -r _; %s; %s" % (kill, until_ended))
+                    self.addCleanup(game.close)
+                    game.wait_for(lambda s: s.startswith("S "), "the board")
+                    os.kill(game.game_pid(), signal.SIGSTOP)
+                    game.wait_for_text("killing")
+                elif name.startswith("Ctrl-Z"):
                     game = Game(BINARY, job_control=True, arguments=arguments,
                                 when_stopped="read -r _; bg; echo in the background; " + after_stop)
                     self.addCleanup(game.close)
@@ -113,12 +128,19 @@ class Suspending(unittest.TestCase):
                                     % (game.state(pid), kill))
                     time.sleep(0.01)
                 ended, before, after = game.result()
-                # A job put in the background by bg may be reaped by the shell
+                # A job continued by bg or kill may be reaped by the shell
                 # before wait asks for it, which then knows no status (127):
                 # that it ended, and at once, is shown above.
-                if not (name.startswith("Ctrl-Z") and ended == 127):
+                if not (name.startswith(("Ctrl-Z", "kill -STOP")) and ended == 127):
                     self.assertEqual(ended, status)
-                self.assertEqual(before, after, "the terminal's modes")
+                if not name.startswith("kill -STOP"):
+                    self.assertEqual(before, after, "the terminal's modes")
+                else:
+                    # Stopped uncaught, the game left its modes for the
+                    # shell, which sets its own when it prompts again.
+                    screen = game.screen()
+                    self.assertTrue(screen.startswith(game.shell_text[0]) and "killing" not in screen,
+                                    "the game's screen left up:\n" + screen)
 
 
 def costly_digest(password):
