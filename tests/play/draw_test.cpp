@@ -560,24 +560,10 @@ Shown shown_layout(const testing::TermSnapshot& screen, const Look& look) {
     return Shown::cut;
 }
 
-// What a window shows as text, row by row, blanks at the end left out.
-std::vector<std::string> window_text(const testing::TermSnapshot& screen) {
-    std::vector<std::string> rows;
-    for (int row = 0; row < screen.size.rows; ++row) {
-        std::string text;
-        for (int column = 0; column < screen.size.columns; ++column) {
-            testing::append_cell_text(text, screen.at(row, column).ch);
-        }
-        text.erase(text.find_last_not_of(' ') + 1);
-        rows.push_back(text);
-    }
-    return rows;
-}
-
 // Where the window shows the status's first field: its row and column, or
 // (-1, -1) where it shows none.
 std::pair<int, int> status_at(const testing::TermSnapshot& screen) {
-    const std::vector<std::string> rows = window_text(screen);
+    const std::vector<std::string> rows = testing::window_text(screen);
     for (std::size_t row = 0; row < rows.size(); ++row) {
         if (const std::size_t at = rows[row].find("Moves "); at != std::string::npos) {
             // Columns, not bytes: everything before it is one column a character.
@@ -682,7 +668,7 @@ TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
             }
             const testing::TermSnapshot screen = tty.screen().snapshot();
             EXPECT_EQ(shown_layout(screen, c.look), c.shown);
-            const std::vector<std::string> rows = window_text(screen);
+            const std::vector<std::string> rows = testing::window_text(screen);
             const bool edge = BoardView(c.look).has_edge();
             if (c.shown == Shown::compact) {
                 const std::size_t legend_row = edge ? 15 : 13;  // under the board, and its edge
@@ -749,7 +735,7 @@ TEST(Drawing, TheNoteBreaksBetweenPhrases) {
         SeededRandom random([] { return 1765800000; });
         Game game(console, random);
         game.check_window();  // with no key to come, the note waits for nothing
-        const std::vector<std::string> rows = window_text(tty.screen().snapshot());
+        const std::vector<std::string> rows = testing::window_text(tty.screen().snapshot());
         ASSERT_GE(rows.size(), c.rows.size());
         for (std::size_t row = 0; row < c.rows.size(); ++row) {
             EXPECT_EQ(rows[row], c.rows[row]) << "row " << row;
@@ -1021,8 +1007,8 @@ TEST(Drawing, TheContinuePromptAndItsCountDownScrollTheBoardOneRowAtMost) {
         const testing::TermSnapshot counted = tty.screen().snapshot();
 
         const int last = c.window.rows - 1;
-        EXPECT_EQ(window_text(prompt)[static_cast<std::size_t>(last)], "Do you want to continue? (N/Y)");
-        EXPECT_EQ(window_text(counted)[static_cast<std::size_t>(last)], "     1") << "the count-down's row";
+        EXPECT_EQ(testing::window_text(prompt)[static_cast<std::size_t>(last)], "Do you want to continue? (N/Y)");
+        EXPECT_EQ(testing::window_text(counted)[static_cast<std::size_t>(last)], "     1") << "the count-down's row";
         for (int row = 0; row < last; ++row) {
             const std::vector<testing::TermCell> was = row_cells(board, row + c.scrolled);
             EXPECT_EQ(row_cells(prompt, row), was) << "row " << row << " at the prompt";
@@ -1131,7 +1117,7 @@ TEST(Drawing, TheRulesBreakBetweenWordsAndKeepTheirTitle) {
             tty.resize(*c.resized_to);
         }
         console.flush();
-        std::vector<std::string> rows = window_text(tty.screen().snapshot());
+        std::vector<std::string> rows = testing::window_text(tty.screen().snapshot());
         while (!rows.empty() && rows.back().empty()) {
             rows.pop_back();
         }
@@ -1175,7 +1161,7 @@ TEST(Drawing, TheCutLineKeepsTheSizeItAsksFor) {
         SeededRandom random([] { return 1765800000; });
         Game game(console, random);
         game.start_up();
-        const std::vector<std::string> rows = window_text(tty.screen().snapshot());
+        const std::vector<std::string> rows = testing::window_text(tty.screen().snapshot());
         EXPECT_EQ(rows[5], c.line);
     }
 }

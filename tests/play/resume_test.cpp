@@ -224,12 +224,7 @@ TEST(WelcomeBack, TheNameInASCII) {
         // The check never runs: the input ends at the prompt.
         EXPECT_FALSE(welcome_back(console, record));
         console.flush();
-        std::string first_row;
-        const testing::TermSnapshot screen = tty.screen().snapshot();
-        for (int column = 0; column < screen.size.columns; ++column) {
-            testing::append_cell_text(first_row, screen.at(0, column).ch);
-        }
-        EXPECT_EQ(first_row.substr(0, first_row.find_last_not_of(' ') + 1), c.greeting);
+        EXPECT_EQ(testing::window_text(tty.screen().snapshot())[0], c.greeting);
     }
 }
 

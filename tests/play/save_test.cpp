@@ -518,15 +518,7 @@ TEST_F(Saving, AHiddenEntryIsNeverReadWhereTheTerminalEchoes) {
             // A password typed ahead never becomes game keys ('h' would move).
             EXPECT_EQ(terminal.read_key(), 'p') << "the next key is the first typed after the refusal";
         }
-        const testing::TermSnapshot screen = tty.screen().snapshot();
-        std::string shown;
-        for (int row = 0; row < screen.size.rows; ++row) {
-            std::string text;
-            for (int column = 0; column < screen.size.columns; ++column) {
-                testing::append_cell_text(text, screen.at(row, column).ch);
-            }
-            shown += text.substr(0, text.find_last_not_of(' ') + 1) + "\n";
-        }
+        const std::string shown = testing::window_lines(tty.screen().snapshot());
         EXPECT_NE(shown.find(c.said + "\n"), std::string::npos) << shown;
         EXPECT_EQ(shown.find("pw-one"), std::string::npos) << "a password shown";
         std::filesystem::remove_all(record_path());
@@ -579,14 +571,7 @@ TEST_F(Saving, EchoTurnedOnDuringTheDialogueIsTurnedOffAgainOrTheSaveRefused) {
         terminal.flush();
 
         EXPECT_EQ(std::filesystem::exists(record_path()), c.saved);
-        const testing::TermSnapshot screen = tty.screen().snapshot();
-        std::string shown;
-        for (int row = 0; row < screen.size.rows; ++row) {
-            for (int column = 0; column < screen.size.columns; ++column) {
-                testing::append_cell_text(shown, screen.at(row, column).ch);
-            }
-            shown += "\n";
-        }
+        const std::string shown = testing::window_lines(tty.screen().snapshot());
         EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
         EXPECT_EQ(shown.find("TopSecret9"), std::string::npos) << "the password shown:\n" << shown;
         std::filesystem::remove_all(record_path());

@@ -267,17 +267,7 @@ TEST(Score, TheWinIsShownBeforeItIsKept) {
     SeededRandom random([] { return 1; });
     Game game(console, random);
     game.maze.arr = testing::corridor();
-    const auto shown = [&tty] {
-        const testing::TermSnapshot screen = tty.screen().snapshot();
-        std::string text;
-        for (int row = 0; row < screen.size.rows; ++row) {
-            for (int column = 0; column < screen.size.columns; ++column) {
-                testing::append_cell_text(text, screen.at(row, column).ch);
-            }
-            text += "\n";
-        }
-        return text;
-    };
+    const auto shown = [&tty] { return testing::window_lines(tty.screen().snapshot()); };
     std::string shown_at_keeping;
     game.record_result = [&](const Result&) {
         shown_at_keeping = shown();

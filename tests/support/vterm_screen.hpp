@@ -84,6 +84,29 @@ inline void append_cell_text(std::string& out, char32_t ch) {
     }
 }
 
+// What a window shows as text, row by row, blanks at the end left out.
+inline std::vector<std::string> window_text(const TermSnapshot& screen) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < screen.size.rows; ++row) {
+        std::string text;
+        for (int column = 0; column < screen.size.columns; ++column) {
+            append_cell_text(text, screen.at(row, column).ch);
+        }
+        text.erase(text.find_last_not_of(' ') + 1);
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// The same as one text, each row ended by a line feed.
+inline std::string window_lines(const TermSnapshot& screen) {
+    std::string text;
+    for (const std::string& row : window_text(screen)) {
+        text += row + "\n";
+    }
+    return text;
+}
+
 inline std::string describe(const TermColor& color) {
     std::ostringstream out;
     switch (color.kind) {
