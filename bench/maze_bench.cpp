@@ -12,10 +12,10 @@
 
 #include "console/described_console.hpp"
 #include "console/terminal_console.hpp"
-#include "console/tty.hpp"
 #include "play/game.hpp"
 #include "play/score.hpp"
 #include "record/password.hpp"
+#include "terminal/tty.hpp"
 
 namespace {
 

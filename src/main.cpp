@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "console/described_console.hpp"
-#include "console/look.hpp"
 #include "console/terminal_console.hpp"
 #include "maze/daily.hpp"
 #include "maze/random.hpp"
@@ -23,16 +22,17 @@
 #include "record/password.hpp"
 #include "record/record_reader.hpp"
 #include "record/results.hpp"
+#include "screen/look.hpp"
 
 #ifdef _WIN32
-#include "console/tty_windows.hpp"
+#include "terminal/tty_windows.hpp"
 #else
 #include <langinfo.h>
 #include <unistd.h>
 
 #include <clocale>
 
-#include "console/tty_posix.hpp"
+#include "terminal/tty_posix.hpp"
 #endif
 
 namespace {

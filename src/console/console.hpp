@@ -1,5 +1,10 @@
 #pragma once
 
+// The game's faces: the Console interface the game speaks to, the drawn
+// console and the described one (told in lines) that answer it, and board/,
+// the only room that knows the board's cells. The play reaches the console
+// layer only through this room.
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -9,16 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "console/entry.hpp"
-#include "console/window.hpp"
+#include "input/entry.hpp"
+#include "screen/look.hpp"
+#include "screen/page.hpp"  // rows_taken: how the game fits its text to a window
+#include "terminal/window.hpp"
 
 namespace maze {
 
 class BoardView;  // console/board/board_view.hpp
-
-// The colours of the game's text: green (paths, markers and text) or red
-// (walls).
-enum class Color { green, red };
 
 // Everything the game asks of the terminal. The game never touches a file
 // descriptor itself, so it runs just as well against an in-memory console.

@@ -11,9 +11,9 @@
 #include "console/board/board_view.hpp"
 #include "console/board/board_words.hpp"
 #include "console/console.hpp"
-#include "console/keys.hpp"
-#include "console/tty.hpp"
-#include "console/words.hpp"
+#include "input/keys.hpp"
+#include "input/words.hpp"
+#include "terminal/tty.hpp"
 
 namespace maze {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/renderer.hpp"
+#include "screen/renderer.hpp"
 #include "text/utf8.hpp"
 
 namespace maze {

@@ -9,12 +9,12 @@
 
 #include "console/board/board_view.hpp"
 #include "console/console.hpp"
-#include "console/keys.hpp"
-#include "console/look.hpp"
-#include "console/page.hpp"
-#include "console/screen.hpp"
-#include "console/tty.hpp"
-#include "console/words.hpp"
+#include "input/keys.hpp"
+#include "input/words.hpp"
+#include "screen/look.hpp"
+#include "screen/page.hpp"
+#include "screen/screen.hpp"
+#include "terminal/tty.hpp"
 
 namespace maze {
 

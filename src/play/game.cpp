@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "console/board/board_view.hpp"
-#include "console/page.hpp"
 #include "maze/shortest_way.hpp"
 #include "play/resume.hpp"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "console/look.hpp"
+#include "console/console.hpp"
 
 namespace maze {
 

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "console/secret.hpp"
 #include "maze/board.hpp"
 #include "record/password.hpp"
 

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "console/ansi.hpp"
 #include "console/board/board_view.hpp"
-#include "console/look.hpp"
 #include "console/terminal_console.hpp"
 #include "play/game.hpp"
 #include "play/options.hpp"
+#include "screen/look.hpp"
 #include "support/boards.hpp"
 #include "support/fake_tty.hpp"
 #include "support/memory_console.hpp"
 #include "support/vterm_screen.hpp"
+#include "terminal/ansi.hpp"
 #include "text/utf8.hpp"
 
 namespace maze {

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <system_error>
 
-#include "console/ansi.hpp"
 #include "console/terminal_console.hpp"
-#include "console/tty.hpp"
-#include "console/words.hpp"
+#include "input/words.hpp"
 #include "support/vterm_screen.hpp"
+#include "terminal/ansi.hpp"
+#include "terminal/tty.hpp"
 
 namespace maze::testing {
 

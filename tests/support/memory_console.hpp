@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/keys.hpp"
-#include "console/words.hpp"
+#include "input/keys.hpp"
+#include "input/words.hpp"
 
 namespace maze {
 

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "console/board/board_view.hpp"
-#include "console/look.hpp"
-#include "console/page.hpp"
-#include "console/renderer.hpp"
-#include "console/screen.hpp"
 #include "maze/board.hpp"
+#include "screen/look.hpp"
+#include "screen/page.hpp"
+#include "screen/renderer.hpp"
+#include "screen/screen.hpp"
 #include "support/vterm_screen.hpp"
 #include "text/utf8.hpp"
 

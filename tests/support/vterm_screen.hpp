@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/screen.hpp"
+#include "screen/screen.hpp"
 #include "text/utf8.hpp"
 
 namespace maze::testing {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/look.hpp"
-#include "console/screen.hpp"
-#include "console/window.hpp"
 #include "maze/board.hpp"
+#include "screen/look.hpp"
+#include "screen/screen.hpp"
+#include "terminal/window.hpp"
 
 namespace maze {
 

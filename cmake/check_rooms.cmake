@@ -1,0 +1,47 @@
+# Fails when a source file includes a header of a room it may not reach, or
+# when a room of the console layer other than the terminal includes a header
+# that talks to the system. Run with -DSOURCE=<src folder> -DSTAMP=<file>.
+cmake_minimum_required(VERSION 3.20)
+
+# The rooms each room may include besides its own.
+set(reaches_text "")
+set(reaches_maze "")
+set(reaches_terminal "text")
+set(reaches_screen "terminal;text")
+set(reaches_input "terminal;text")
+set(reaches_console "screen;input;terminal;text;maze")
+set(reaches_record "maze;text")
+set(reaches_play "console;record;maze;text")
+# Only the terminal (and the record file's platform files) talk to the system.
+set(system_headers "termios.h|unistd.h|poll.h|signal.h|csignal|windows.h|fcntl.h|sys/[a-z_]+.h")
+set(quiet_rooms "screen;input;console;play")
+
+file(GLOB_RECURSE files "${SOURCE}/*.cpp" "${SOURCE}/*.hpp")
+set(problems "")
+foreach(file IN LISTS files)
+  file(RELATIVE_PATH relative "${SOURCE}" "${file}")
+  if(NOT relative MATCHES "^([a-z_]+)/")
+    continue()  # the entry point, which joins everything
+  endif()
+  set(room "${CMAKE_MATCH_1}")
+  if(NOT DEFINED reaches_${room})
+    list(APPEND problems "${relative}: the room ${room} has no place in the layers")
+    continue()
+  endif()
+  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "\"([a-z_]+)/[^\"]+\"")
+      set(target "${CMAKE_MATCH_1}")
+      if(NOT target STREQUAL room AND NOT target IN_LIST reaches_${room})
+        list(APPEND problems "${relative}: ${room} may not include ${line}")
+      endif()
+    elseif(room IN_LIST quiet_rooms AND line MATCHES "<(${system_headers})>")
+      list(APPEND problems "${relative}: only the terminal talks to the system, not ${room}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "Includes across the layers:\n  ${text}")
+endif()
+file(WRITE "${STAMP}" "")

@@ -1,0 +1,166 @@
+#include "input/keys.hpp"
+
+#include "text/utf8.hpp"
+
+namespace maze {
+namespace {
+
+constexpr unsigned char esc = 0x1b;
+constexpr unsigned char del = 0x7f;
+
+bool is_arrow(unsigned char final) {
+    return final >= 'A' && final <= 'D';
+}
+
+// Up, down, right, left in the order terminals number them (A..D).
+int arrow_key(unsigned char final) {
+    constexpr char moves[] = "wsda";
+    return moves[final - 'A'];
+}
+
+// Control bytes and DEL cannot belong to an escape sequence, so they end it
+// and count as keys of their own.
+bool is_control(unsigned char byte) {
+    return byte < 0x20 || byte == del;
+}
+
+}  // namespace
+
+void KeyDecoder::feed(unsigned char byte, std::deque<int>& keys) {
+    switch (state_) {
+        case State::ground:
+            return feed_ground(byte, keys);
+        case State::utf8:
+            return feed_utf8(byte, keys);
+        case State::escape:
+            return feed_escape(byte, keys);
+        case State::csi:
+            return feed_csi(byte, keys);
+        case State::ss3:
+            return feed_ss3(byte, keys);
+        case State::mouse:
+            return feed_mouse(keys);
+    }
+}
+
+void KeyDecoder::time_out(std::deque<int>& keys) {
+    if (pending()) {
+        keys.push_back(other_key);
+        state_ = State::ground;
+    }
+}
+
+void KeyDecoder::feed_ground(unsigned char byte, std::deque<int>& keys) {
+    if (byte == esc) {
+        state_ = State::escape;
+    } else if (byte < 0x80) {
+        keys.push_back(byte);
+    } else if (const int more = utf8_continuations(byte); more > 0) {
+        remaining_ = more;
+        state_ = State::utf8;
+    } else {
+        keys.push_back(other_key);
+    }
+}
+
+void KeyDecoder::feed_utf8(unsigned char byte, std::deque<int>& keys) {
+    if (!is_utf8_continuation(byte)) {
+        return abort_then_ground(byte, keys);
+    }
+    if (--remaining_ == 0) {
+        keys.push_back(other_key);
+        state_ = State::ground;
+    }
+}
+
+void KeyDecoder::feed_escape(unsigned char byte, std::deque<int>& keys) {
+    if (byte == '[') {
+        csi_plain_ = true;
+        state_ = State::csi;
+    } else if (byte == 'O') {
+        state_ = State::ss3;
+    } else if (byte == esc) {
+        keys.push_back(other_key);  // a lone Esc; the new one starts over
+    } else if (is_control(byte) || byte >= 0x80) {
+        abort_then_ground(byte, keys);
+    } else {
+        keys.push_back(other_key);  // Alt with a printable key
+        state_ = State::ground;
+    }
+}
+
+void KeyDecoder::feed_csi(unsigned char byte, std::deque<int>& keys) {
+    if (interrupted(byte, keys)) {
+        return;
+    }
+    if (byte < 0x40) {
+        csi_plain_ = false;  // a parameter or intermediate byte
+    } else if (csi_plain_ && is_arrow(byte)) {
+        keys.push_back(arrow_key(byte));
+        state_ = State::ground;
+    } else if (csi_plain_ && byte == 'M') {
+        // X10 mouse report: button, column and row follow as raw bytes.
+        remaining_ = 3;
+        state_ = State::mouse;
+    } else {
+        keys.push_back(other_key);
+        state_ = State::ground;
+    }
+}
+
+void KeyDecoder::feed_ss3(unsigned char byte, std::deque<int>& keys) {
+    if (interrupted(byte, keys)) {
+        return;
+    }
+    keys.push_back(is_arrow(byte) ? arrow_key(byte) : other_key);
+    state_ = State::ground;
+}
+
+bool KeyDecoder::interrupted(unsigned char byte, std::deque<int>& keys) {
+    if (byte == esc) {
+        keys.push_back(other_key);  // the sequence under way ends; a new one starts
+        state_ = State::escape;
+        return true;
+    }
+    if (is_control(byte) || byte >= 0x80) {
+        abort_then_ground(byte, keys);
+        return true;
+    }
+    return false;
+}
+
+void KeyDecoder::feed_mouse(std::deque<int>& keys) {
+    if (--remaining_ == 0) {
+        keys.push_back(other_key);
+        state_ = State::ground;
+    }
+}
+
+void KeyDecoder::abort_then_ground(unsigned char byte, std::deque<int>& keys) {
+    keys.push_back(other_key);
+    state_ = State::ground;
+    feed_ground(byte, keys);
+}
+
+std::optional<int> KeyReader::next(const NextByte& next_byte, const MoreInTime& more_in_time) {
+    while (keys_.empty()) {
+        if (decoder_.pending() && more_in_time && !more_in_time()) {
+            decoder_.time_out(keys_);
+            continue;
+        }
+        const auto byte = next_byte();
+        if (!byte) {
+            decoder_.time_out(keys_);
+            if (keys_.empty()) {
+                return std::nullopt;
+            }
+            break;
+        }
+        decoder_.feed(*byte, keys_);
+    }
+    const int key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+}  // namespace maze
