@@ -48,12 +48,6 @@ std::size_t whole_characters(std::string_view text) {
     return text.size();
 }
 
-// Characters, not bytes: a braille display shows one a cell.
-std::size_t characters(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char byte) { return !is_utf8_continuation(static_cast<unsigned char>(byte)); }));
-}
-
 std::string_view without_leading_blanks(std::string_view text) {
     return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
@@ -164,7 +158,7 @@ std::vector<std::string> status_lines(const std::vector<std::string>& fields) {
     std::vector<std::string> lines;
     std::string line;
     for (std::string& phrase : phrases) {
-        if (!line.empty() && characters(line) + 2 + characters(phrase) + 1 > line_width) {
+        if (!line.empty() && count_characters(line) + 2 + count_characters(phrase) + 1 > line_width) {
             lines.push_back(line + ".");
             line.clear();
         }
@@ -222,7 +216,7 @@ void DescribedConsole::flush() {
     }
     // No line longer than a braille display's: broken after a word, the
     // blanks at the break dropped. A word longer than a line is sent whole.
-    while (column_ + characters(rest) > line_width) {
+    while (column_ + count_characters(rest) > line_width) {
         const std::size_t room = line_width > column_ ? line_width - column_ : 0;
         if (const auto end = line_break(rest, room)) {
             send(rest.substr(0, *end));

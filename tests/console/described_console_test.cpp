@@ -399,9 +399,10 @@ TEST(DescribedConsole, WrittenTextIsBrokenIntoLinesThatFit) {
         {"a word longer than a line",
          {"Name: " + std::string(45, 'x') + " ok\n"},
          "Name:\n" + std::string(45, 'x') + "\nok\n"},
+        // 39 characters in 45 bytes.
         {"characters, not bytes",
-         {std::string("Welcome back, ") + repeat('z', 4) + "\xc3\xa9\xc3\xa9 of the maze!\n"},
-         std::string("Welcome back, ") + repeat('z', 4) + "\xc3\xa9\xc3\xa9 of the maze!\n"},
+         {"Welcome back, \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 of the maze friend\n"},
+         "Welcome back, \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 of the maze friend\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

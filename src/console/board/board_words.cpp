@@ -152,15 +152,6 @@ std::optional<Spot> find_code(const Board& board, char code) {
     return std::nullopt;
 }
 
-// Characters, not bytes: a braille display shows one a cell.
-std::size_t characters(std::string_view text) {
-    std::size_t count = 0;
-    for (const char byte : text) {
-        count += is_utf8_continuation(static_cast<unsigned char>(byte)) ? 0 : 1;
-    }
-    return count;
-}
-
 // The text's sentences, each with its full stop (or '!', '?'), without the
 // blanks between them.
 std::vector<std::string_view> sentences(std::string_view text) {
@@ -297,7 +288,8 @@ std::vector<std::string> fit_lines(std::string_view text, std::size_t width) {
     std::vector<std::string> lines;
     bool line_full = true;  // a new sentence starts a new line
     const auto add = [&lines, &line_full, width](std::string_view piece, std::string_view gap) {
-        if (!lines.empty() && !line_full && characters(lines.back()) + gap.size() + characters(piece) <= width) {
+        if (!lines.empty() && !line_full &&
+            count_characters(lines.back()) + gap.size() + count_characters(piece) <= width) {
             lines.back() += gap;
             lines.back() += piece;
         } else {
@@ -306,7 +298,7 @@ std::vector<std::string> fit_lines(std::string_view text, std::size_t width) {
         line_full = false;
     };
     for (const std::string_view sentence : sentences(text)) {
-        if (characters(sentence) <= width) {
+        if (count_characters(sentence) <= width) {
             add(sentence, " ");
             continue;
         }
