@@ -74,7 +74,7 @@ std::optional<std::size_t> line_break(std::string_view text, std::size_t room) {
 constexpr std::array<std::string_view, 12> rules{
     "Game Rules",
     "This mode tells the maze in lines.",
-    "Walk from S, top left, to F.",
+    "Walk from S to F.",
     "Step: arrow keys, or w s a d.",
     "Run: Shift+arrow, or upper-case W S A D.",
     "A run stops at a fork, dead end, S or F.",
@@ -86,7 +86,7 @@ constexpr std::array<std::string_view, 12> rules{
     "O: asks whether to go on.",
 };
 
-// How long the rules take to hear at a fast screen reader's rate.
+// How long lines take to hear at a fast screen reader's rate.
 std::chrono::milliseconds time_to_hear(std::span<const std::string_view> lines) {
     constexpr int words_a_minute = 300;
     std::size_t words = 0;
@@ -140,6 +140,9 @@ std::vector<std::string> status_lines(const std::vector<std::string>& fields) {
     std::optional<std::string> last;
     for (const std::string& field : fields) {
         const std::string_view text = field;
+        if (text.empty()) {
+            continue;
+        }
         if (text.starts_with("Time ")) {
             const auto words = time_words(text.substr(5));
             phrases.push_back(words ? "time " + *words : field);
