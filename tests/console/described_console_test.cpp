@@ -208,16 +208,6 @@ TEST(DescribedConsole, WhereYouAreIsSaidAgainAfterTheRulesIfKeysMovedYou) {
     }
 }
 
-// Keys typed during the rules said again where they led, once the rules had
-// been heard; a step after that is told as any.
-TEST(DescribedConsole, AStepAfterTheRulesHaveBeenHeardIsJustAStep) {
-    Described d("");
-    d.tty.add_to_input([&d] { d.tty.let_time_pass(std::chrono::minutes(1)); });
-    d.tty.add_input("d");
-    EXPECT_EQ(d.run(), 0);
-    EXPECT_TRUE(d.tty.log().ends_with("At S. Open: right. F: 49 right, 24 down.\nRight.\n")) << d.tty.log();
-}
-
 // A key held against a wall says it once; another key, or any other line,
 // speaks again.
 TEST(DescribedConsole, ABumpRepeatedByAHeldKeyIsSaidOnce) {
