@@ -102,8 +102,12 @@ public:
     // says besides; a drawn console says nothing more.
     // A step by (rows, columns) went nowhere: a wall, or the grid's edge.
     virtual void step_refused(int /*rows*/, int /*columns*/) {}
-    // The rules have been written: lines of the console's own may follow.
-    virtual void add_rules() {}
+    // A run of steps cells has just been walked; the drawing that follows
+    // shows where it ended.
+    virtual void ran(int /*steps*/) {}
+    // Tells the rules in the console's own words: true, and the game writes
+    // none.
+    virtual bool tell_rules() { return false; }
     // Tells the win in one line: true, and the game draws no box.
     virtual bool tell_win() { return false; }
     // A line to stay on the shell's screen once the game is over, however it

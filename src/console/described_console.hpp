@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,13 +20,17 @@ namespace maze {
 
 // The console for a player who reads lines rather than a drawing: a screen
 // reader, a braille display, or a terminal that cannot move the cursor. It
-// writes plain lines only, each sent once it is complete, with no escape
-// sequence and no control character but the line end; prompts are sent as
-// they stand before the game waits. The board is not drawn but told: each
-// drawing is compared with the one before, and the step it shows is said
-// with the ways open from the new cell. Two keys of its own, answered here
-// and passed on to the game, which does nothing with them: l (the ways open
-// and where F lies) and i (the status: moves, time, shortest way, seed).
+// writes plain lines only, each sent once it is complete and none longer
+// than a braille display's line, with no escape sequence and no control
+// character but the line end; prompts are sent as they stand before the game
+// waits. The board is not drawn but told: each drawing is compared with the
+// one before, and the step (or run) it shows is said with what the new cell
+// is and its ways on. A bump repeated by a held key is said once. Two keys
+// of its own, answered here and passed on to the game, which does nothing
+// with them: l (where you are, the ways open and where F lies) and i (the
+// moves, the time, the shortest way and the seed). The rules are its own; a
+// player who moved while they were being heard is told where they are once
+// they have been.
 class DescribedConsole final : public Console {
 public:
     static constexpr int key_look = 'l';
@@ -63,7 +68,8 @@ public:
     std::optional<WindowSize> window_size() override { return std::nullopt; }
     bool wait_for_key_or_resize() override;
     void step_refused(int rows, int columns) override;
-    void add_rules() override;
+    void ran(int steps) override { run_steps_ = steps; }
+    bool tell_rules() override;
     bool tell_win() override;
 
     // Sends the part of the line written so far.
@@ -72,24 +78,47 @@ public:
     std::error_code write_error() const { return write_error_; }
 
 private:
-    // Writes a whole line of the console's own.
-    void say(std::string_view line);
+    // Writes a whole text of the console's own, in lines that fit.
+    void say(std::string_view text);
     void send(std::string_view bytes);
     // Ends the line under way, if any.
     void end_open_line();
     std::optional<int> next_key();
     TypedLine type_line(Echo echo);
+    // Once the rules have been heard, where the player stands, if keys
+    // typed meanwhile moved it.
+    void tell_place_after_rules();
+    // Says the step or run the drawing now shows after the one before.
+    void tell_move(const Board& now, Spot was, Spot at, std::optional<int> run);
+
+    // A bump said, and the sends so far once it was: the same bump again,
+    // with nothing sent since, is a key held down.
+    struct Bump {
+        Spot at;
+        Way way;
+        std::size_t sends = 0;
+        bool operator==(const Bump&) const = default;
+    };
 
     Tty& tty_;
     bool utf8_;
     KeyReader keys_;
     std::error_code write_error_;
     std::string line_;            // written and not yet sent
-    bool line_open_ = false;      // part of the current line has been sent
+    std::size_t column_ = 0;      // characters sent on the line under way
+    bool after_blank_ = false;    // the last character sent is a blank
+    std::size_t sends_ = 0;       // writes that sent something
     std::optional<Board> board_;  // the board last drawn
     Walked walked_;
     std::vector<std::string> status_;
-    bool wrote_since_board_ = false;  // the game wrote text since the board was last drawn
+    bool wrote_since_board_ = false;  // the game wrote text, or the rules were told, since the board was last drawn
+    std::optional<int> run_steps_;    // ran() said so: the next drawing ends a run
+    std::optional<int> last_key_;
+    std::optional<Bump> bump_;  // the last bump said, while its key is the last read
+    // While the rules are heard: when they will have been, and whether the
+    // player has moved meanwhile.
+    std::optional<std::chrono::steady_clock::duration> rules_heard_at_;
+    bool moved_in_rules_ = false;
 };
 
 }  // namespace maze

@@ -51,8 +51,9 @@ void Game::rule() {
         "5. Press P to force quit.",
         "6. Press O to restart the game.",
     };
-    write_lines(console_, rules, console_.window_size(), true);
-    console_.add_rules();
+    if (!console_.tell_rules()) {
+        write_lines(console_, rules, console_.window_size(), true);
+    }
     rules_on_screen_ = true;
 }
 

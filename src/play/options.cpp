@@ -187,9 +187,10 @@ Keys:
   v                  save a record (Ctrl-D at a prompt cancels the save)
   t                  show or hide the trail of cells walked
   p                  quit
-  l                  with --describe: say the open ways and where F lies
-  i                  with --describe: say the moves, the time and the
-                     shortest way
+  l                  with --describe: say where you are (row and column
+                     from S), the open ways and where F lies
+  i                  with --describe: say the moves, the time, the shortest
+                     way and the seed
 
 Each win is kept in the results file ($XDG_STATE_HOME/maze/results, by
 default ~/.local/state/maze/results; on Windows %LOCALAPPDATA%\maze\results).
@@ -205,11 +206,14 @@ columns and two rows more: 102 x 28 (or 119 x 27), 102 x 27, 52 x 17 (or
 the player. Where the locale is not UTF-8, only ASCII is drawn.
 
 With --describe (or TERM=dumb) nothing is drawn: the game writes short
-lines, one for each key, that a screen reader or a braille display follows.
-A step says where you can go from the new cell ("Right. Open: up, down."),
-and whether it is a dead end, a fork or a cell walked before; a step into a
-wall says so ("Up: wall."). The rules, the prompts, the save dialogue and
-the win come as lines too; passwords are still not shown.
+lines, of at most 40 characters, that a screen reader or a braille display
+follows. A step says what the new cell is and its ways on, never the key
+you pressed: "Right." (a corridor going on right), "Fork: down, walked
+left.", "Dead end.", "S."; "Walked before." comes last. A step into a wall
+or off the maze says "Wall." or "Edge.", once however long the key is held.
+A run says its steps first: "7 steps. Fork: up, right."
+The rules, the prompts, the save dialogue and the win come as lines too;
+passwords are still not shown.
 
 Saving writes Record.txt in the current directory: the name, a salted
 Argon2id digest of the password (never the password) and the board.

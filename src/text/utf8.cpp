@@ -119,4 +119,12 @@ bool printable_utf8(std::string_view text) {
     return true;
 }
 
+std::size_t count_characters(std::string_view text) {
+    std::size_t count = 0;
+    for (const char byte : text) {
+        count += is_utf8_continuation(static_cast<unsigned char>(byte)) ? 0 : 1;
+    }
+    return count;
+}
+
 }  // namespace maze

@@ -20,6 +20,10 @@ constexpr bool is_utf8_continuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
+// The characters in text, as a braille display shows them, one a cell: its
+// bytes that are no continuation byte.
+std::size_t count_characters(std::string_view text);
+
 // Decodes the character at text[at], advancing at past it. Bytes that do not
 // form one give nothing: a byte that cannot lead one, or a character cut
 // short, is passed over up to the byte that breaks it (to the end when the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,32 +39,56 @@ Board with_player(Board board, Spot cell) {
     return board;
 }
 
-TEST(BoardWords, AStepTellsTheWaysOnFromTheNewCell) {
+// Cells walked, on a board of the standard size.
+Walked walked_on(std::initializer_list<Spot> cells) {
+    Walked walked;
+    for (const Spot cell : cells) {
+        walked[cell.row][cell.column] = true;
+    }
+    return walked;
+}
+
+TEST(BoardWords, AStepTellsWhatTheNewCellIsThenItsWaysOn) {
     struct Case {
         const char* name;
         Board board;
         Spot to;
         Way way;
-        bool walked;
+        Walked walked;
         std::string words;
     };
     const std::vector<Case> cases{
-        {"corridor off S", small_maze(), {0, 1}, Way::right, false, "Right. Open: right."},
-        {"a turn", small_maze(), {0, 2}, Way::right, false, "Right. Open: down."},
-        {"a fork", small_maze(), {2, 2}, Way::down, false, "Down. Fork. Open: down, left, right."},
-        {"a dead end", small_maze(), {3, 2}, Way::down, false, "Down. Dead end."},
-        {"a cell walked before", small_maze(), {2, 2}, Way::up, true, "Up. Been here. Fork. Open: up, left, right."},
-        {"the left border", small_maze(), {2, 0}, Way::left, false, "Left. Dead end."},
-        {"the top border", small_maze(), {0, 4}, Way::up, false, "Up. Dead end."},
-        {"back onto S", small_maze(), {0, 0}, Way::left, true, "Left. Back at S. Dead end."},
-        {"next to S", testing::open_field(), {0, 1}, Way::up, false, "Up. Fork. Open: S left, right."},
-        {"next to F", testing::corridor(), {23, 49}, Way::down, false, "Down. Open: F down."},
-        {"the bottom right corner's neighbour",
-         testing::corridor(),
-         {24, 48},
-         Way::right,
-         false,
-         "Right. Open: F right."},
+        {"a corridor going on", small_maze(), {0, 1}, Way::right, {}, "Right."},
+        {"a bend", small_maze(), {0, 2}, Way::right, {}, "Down."},
+        {"a fork", small_maze(), {2, 2}, Way::down, {}, "Fork: down, left, right."},
+        {"a fork with a way walked",
+         small_maze(),
+         {2, 2},
+         Way::down,
+         walked_on({{2, 1}}),
+         "Fork: down, right, walked left."},
+        {"a fork walked every way",
+         small_maze(),
+         {2, 2},
+         Way::down,
+         walked_on({{2, 1}, {3, 2}, {2, 3}, {2, 2}}),
+         "Fork: walked down, left, right. Walked before."},
+        {"a dead end", small_maze(), {3, 2}, Way::down, {}, "Dead end."},
+        {"a dead end walked before", small_maze(), {3, 2}, Way::down, walked_on({{3, 2}}), "Dead end. Walked before."},
+        {"a corridor walked before, its way on walked too",
+         small_maze(),
+         {0, 2},
+         Way::up,
+         walked_on({{0, 2}, {0, 1}}),
+         "Left. Walked before."},
+        {"the left border", small_maze(), {2, 0}, Way::left, {}, "Dead end."},
+        {"the top border", small_maze(), {0, 4}, Way::up, {}, "Dead end."},
+        {"back onto S, walked from the start", small_maze(), {0, 0}, Way::left, walked_on({{0, 0}}), "S."},
+        {"onto S with a way on", testing::open_field(), {0, 0}, Way::up, walked_on({{0, 0}}), "S. Right."},
+        {"beside S", small_maze(), {0, 1}, Way::left, walked_on({{0, 1}}), "S left. Walked before."},
+        {"a fork beside S", testing::open_field(), {0, 1}, Way::up, {}, "Fork: S left, right."},
+        {"beside F", testing::corridor(), {23, 49}, Way::down, {}, "F down."},
+        {"beside F in the last row", testing::corridor(), {24, 48}, Way::right, {}, "F right."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,33 +96,107 @@ TEST(BoardWords, AStepTellsTheWaysOnFromTheNewCell) {
     }
 }
 
-TEST(BoardWords, LookTellsEveryOpenWayAndWhereFLies) {
+TEST(BoardWords, LookTellsWhereYouAreEveryOpenWayAndWhereFLies) {
     struct Case {
         const char* name;
         Board board;
         Spot at;
+        Walked walked;
         std::string words;
     };
     const std::vector<Case> cases{
-        {"on S", small_maze(), {0, 0}, "Open: right. F: 49 right, 24 down."},
-        {"a fork", small_maze(), {2, 2}, "Open: up, down, left, right. F: 47 right, 22 down."},
-        {"beside F, straight above it", testing::corridor(), {23, 49}, "Open: up, F down. F: 1 down."},
-        {"in the last row", testing::open_field(), {24, 3}, "Open: up, left, right. F: 46 right."},
-        {"walled in", testing::top_passage(), {24, 49}, "No way open."},
+        {"on S", small_maze(), {0, 0}, {}, "At S. Open: right. F: 49 right, 24 down."},
+        {"a fork, counted from 1",
+         small_maze(),
+         {2, 2},
+         {},
+         "Row 3, column 3. Open: up, down, left, right. F: 47 right, 22 down."},
+        {"a fork, the way in walked",
+         small_maze(),
+         {2, 2},
+         walked_on({{1, 2}, {2, 3}}),
+         "Row 3, column 3. Open: down, left, walked up, right. F: 47 right, 22 down."},
+        {"beside F, straight above it",
+         testing::corridor(),
+         {23, 49},
+         {},
+         "Row 24, column 50. Open: up, F down. F: 1 down."},
+        {"in the last row",
+         testing::open_field(),
+         {24, 3},
+         {},
+         "Row 25, column 4. Open: up, left, right. F: 46 right."},
+        {"walled in", testing::top_passage(), {24, 49}, {}, "Row 25, column 50. No way open."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(look_words(with_player(c.board, c.at), c.at), c.words);
+        EXPECT_EQ(look_words(with_player(c.board, c.at), c.at, c.walked), c.words);
     }
 }
 
-TEST(BoardWords, ARefusedStepNamesTheWallOrTheEdge) {
-    EXPECT_EQ(refused_words({0, 0}, Way::up), "Up: edge of the maze.");
-    EXPECT_EQ(refused_words({0, 0}, Way::left), "Left: edge of the maze.");
-    EXPECT_EQ(refused_words({24, 49}, Way::right), "Right: edge of the maze.");
-    EXPECT_EQ(refused_words({24, 49}, Way::down), "Down: edge of the maze.");
-    EXPECT_EQ(refused_words({0, 0}, Way::down), "Down: wall.");
-    EXPECT_EQ(refused_words({12, 30}, Way::right), "Right: wall.");
+TEST(BoardWords, ABumpOpensWithWhatStoppedIt) {
+    struct Case {
+        Spot at;
+        Way way;
+        const char* words;
+    };
+    const Board board = small_maze();
+    for (const Case& c : std::vector<Case>{{{0, 0}, Way::up, "Edge."},
+                                           {{0, 0}, Way::left, "Edge."},
+                                           {{24, 49}, Way::right, "Edge."},
+                                           {{24, 49}, Way::down, "Edge."},
+                                           {{0, 0}, Way::down, "Wall."},
+                                           {{24, 48}, Way::right, "Wall."},
+                                           {{12, 30}, Way::up, "Wall."}}) {
+        SCOPED_TRACE(std::to_string(c.at.row) + "," + std::to_string(c.at.column));
+        EXPECT_EQ(refused_words(board, c.at, c.way), c.words);
+    }
+}
+
+// A run's cells, from where it began to where it ended: the first left out.
+TEST(BoardWords, TheWayBetweenTwoCellsFollowsThePath) {
+    const Board board = small_maze();
+    EXPECT_EQ(way_between(board, {0, 0}, {2, 2}), (std::vector<Spot>{{0, 1}, {0, 2}, {1, 2}, {2, 2}}));
+    EXPECT_EQ(way_between(board, {2, 4}, {2, 0}), (std::vector<Spot>{{2, 3}, {2, 2}, {2, 1}, {2, 0}}));
+    EXPECT_EQ(way_between(board, {0, 1}, {0, 0}), (std::vector<Spot>{{0, 0}}));
+    EXPECT_TRUE(way_between(board, {0, 0}, {0, 0}).empty());
+    EXPECT_TRUE(way_between(board, {0, 0}, {24, 49}).empty()) << "F is walled in";
+    EXPECT_TRUE(way_between(board, {0, 0}, {25, 0}).empty()) << "off the board";
+}
+
+// Lines of at most 40 characters, whole sentences where they fit, never
+// broken inside a word.
+TEST(BoardWords, TextIsSetInLinesThatFit) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {"one short line", "Right.", {"Right."}},
+        {"exactly 40", "At S. Open: right. F: 49 right, 24 down.", {"At S. Open: right. F: 49 right, 24 down."}},
+        {"sentences as many to a line as fit",
+         "Row 3, column 3. Open: down, left, walked up, right. F: 47 right, 22 down.",
+         {"Row 3, column 3.", "Open: down, left, walked up, right.", "F: 47 right, 22 down."}},
+        {"the last sentence on a line of its own",
+         "Fork: walked down, left, right. Walked before.",
+         {"Fork: walked down, left, right.", "Walked before."}},
+        {"a long sentence broken between words",
+         "Moves 877, shortest way 287, time 0:59: new best for this maze",
+         {"Moves 877, shortest way 287, time 0:59:", "new best for this maze"}},
+        {"characters counted, not bytes",
+         "Welcome back, \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 and 20 more x.",
+         {"Welcome back, \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 and 20 more x."}},
+        {"a word longer than a line stands alone",
+         "Seed 12345678901234567890123456789012345678901234567890 ok.",
+         {"Seed", "12345678901234567890123456789012345678901234567890", "ok."}},
+        {"blanks around and between", "  One.   Two.  ", {"One. Two."}},
+        {"nothing", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fit_lines(c.text), c.lines);
+    }
 }
 
 TEST(BoardWords, TheDrawnBoardIsReadBackWithThePlayerAndTheTrail) {
@@ -112,8 +211,6 @@ TEST(BoardWords, TheDrawnBoardIsReadBackWithThePlayerAndTheTrail) {
     EXPECT_EQ(read[0][1], OPEN);  // the trail is path
     EXPECT_EQ(player_on(read), (Spot{0, 2}));
     EXPECT_EQ(player_on(small_maze()), (Spot{0, 0}));  // no '0': on S
-    EXPECT_EQ(where_words(read, {0, 0}), "At S.");
-    EXPECT_EQ(where_words(read, {6, 10}), "At row 7, column 11.");
     // The board is as wide as its longest row; rows cut short read as walls.
     const std::array<std::string_view, 2> short_rows{"S++", "+"};
     const Board partial = board_from_rows(short_rows);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +74,24 @@ void expect_plain(const std::string& log) {
     }
 }
 
+// The lines written, without their line ends.
+std::vector<std::string> lines_of(const std::string& log) {
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < log.size();) {
+        const std::size_t end = std::min(log.find('\n', from), log.size());
+        lines.push_back(log.substr(from, end - from));
+        from = end + 1;
+    }
+    return lines;
+}
+
+// No line is longer than a braille display's.
+void expect_lines_fit(const std::string& log) {
+    for (const std::string& line : lines_of(log)) {
+        EXPECT_LE(line.size(), 40U) << line;
+    }
+}
+
 TEST(DescribedConsole, AWholeGameIsToldInPlainLines) {
     // Into the edge and a wall, the two keys of its own, a step, the rules,
     // a step, the continue prompt answered y, a save, a step back and on to F.
@@ -87,37 +108,40 @@ TEST(DescribedConsole, AWholeGameIsToldInPlainLines) {
     EXPECT_EQ(d.run(), 0);
     const std::string& log = d.tty.log();
     expect_plain(log);
+    expect_lines_fit(log);
     ASSERT_TRUE(log.ends_with("\n"));
     expect_lines_in_order(log, {
                                    "Game Rules",
-                                   "6. Press O to restart the game.",
-                                   "8. Press L to hear the open ways and where F is.",
-                                   "At S.",
-                                   "Open: right. F: 49 right, 24 down.",
-                                   "Left: edge of the maze.",
-                                   "Down: wall.",
-                                   "Open: right. F: 49 right, 24 down.",
-                                   "Moves 0, Time 0:00, Shortest 73, resumed.",
-                                   "Right. Open: right.",
+                                   "Step: arrow keys, or w s a d.",
+                                   "At S. Open: right. F: 49 right, 24 down.",
+                                   "Edge.",
+                                   "Wall.",
+                                   "At S. Open: right. F: 49 right, 24 down.",
+                                   "Moves 0, time 0 seconds.",
+                                   "Shortest way 73.",
+                                   "Resumed game.",
+                                   "Right.",
                                    "Game Rules",
-                                   "Right. Open: right.",
+                                   "Right.",
                                    "Do you want to continue? (N/Y)",
                                    "Back to the maze.",
                                    "Please enter your username: ann",
                                    "Please enter your password: ",
                                    "Please enter your password again: ",
                                    "Save successful!",
-                                   "Left. Been here. Open: S left.",
-                                   "Right. Been here. Open: right.",
-                                   "Right. Open: right.",
-                                   "Right. Open: down.",
-                                   "Down. Open: down.",
-                                   "Down. Open: F down.",
+                                   "S left. Walked before.",
+                                   "Right. Walked before.",
+                                   "Right.",
+                                   "Down.",
+                                   "Down.",
+                                   "F down.",
                                    "You reached F. You win!",
                                    "Moves 75, shortest way 73, time 0:00",
                                });
-    // No box, and nothing said twice for one step: one line a key.
+    // No box, the drawn rules never, and nothing said twice for one step:
+    // one line a key.
     EXPECT_EQ(log.find('#'), std::string::npos);
+    EXPECT_EQ(log.find("restart"), std::string::npos);
     EXPECT_EQ(log.find("\n\n"), std::string::npos);
     EXPECT_FALSE(log.starts_with("\n"));
 }
@@ -128,7 +152,260 @@ TEST(DescribedConsole, AStepIntoAWallAfterTheRulesIsBackInTheMaze) {
     Described d("rs");
     EXPECT_EQ(d.run(), 0);
     expect_plain(d.tty.log());
-    expect_lines_in_order(d.tty.log(), {"Game Rules", "At S.", "Game Rules", "Back to the maze.", "Down: wall."});
+    expect_lines_in_order(d.tty.log(), {"Game Rules", "At S. Open: right. F: 49 right, 24 down.", "Game Rules",
+                                        "Back to the maze.", "Wall."});
+}
+
+// The rules of this mode: what it does and its keys, the arrows and the run
+// keys among them, each line quick to hear and short enough for a braille
+// display; the drawn game's rules are not written.
+TEST(DescribedConsole, TheRulesSayWhatThisModeDoesInShortLines) {
+    Described d("");
+    d.game.rule();
+    const std::string& log = d.tty.log();
+    expect_plain(log);
+    expect_lines_fit(log);
+    EXPECT_TRUE(log.starts_with("Game Rules\n")) << log;
+    for (const char* told : {"in lines", "arrow", "Shift", "upper-case W S A D", "fork", "Wall or Edge",
+                             "L:", "I:", "R:", "V: save", "P: quit", "O: asks"}) {
+        EXPECT_NE(log.find(told), std::string::npos) << told << " is not told in\n" << log;
+    }
+    EXPECT_EQ(log.find("1. Enter the game"), std::string::npos) << log;
+    for (const std::string& line : lines_of(log)) {
+        // 10 seconds at 300 words a minute.
+        const auto words = std::count(line.begin(), line.end(), ' ') + 1;
+        EXPECT_LE(words, 50) << line;
+    }
+}
+
+// Keys typed while the rules are still being heard move the player: once
+// they have been heard, where the player stands is said again. Otherwise
+// nothing more is said.
+TEST(DescribedConsole, WhereYouAreIsSaidAgainAfterTheRulesIfKeysMovedYou) {
+    struct Case {
+        const char* name;
+        std::string keys_during_rules;
+        std::vector<std::string> said_after;  // once the rules have been heard
+    };
+    const std::vector<Case> cases{
+        {"two steps",
+         "dd",
+         {"Right.", "Right.", "Row 1, column 3.", "Open: right, walked left.", "F: 47 right, 24 down."}},
+        {"a bump only", "s", {"Wall."}},
+        {"nothing", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(c.keys_during_rules);
+        // Then nothing for a minute, then a key that quits.
+        d.tty.add_to_input([&d] { d.tty.let_time_pass(std::chrono::minutes(1)); });
+        d.tty.add_input("p");
+        EXPECT_EQ(d.run(), 0);
+        const std::string& log = d.tty.log();
+        const std::string first = "At S. Open: right. F: 49 right, 24 down.\n";
+        ASSERT_NE(log.find(first), std::string::npos) << log;
+        EXPECT_EQ(lines_of(log.substr(log.find(first) + first.size())), c.said_after);
+    }
+}
+
+// A key held against a wall says it once; another key, or any other line,
+// speaks again.
+TEST(DescribedConsole, ABumpRepeatedByAHeldKeyIsSaidOnce) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases{
+        {"held", "sssss", {"Wall."}},
+        {"held, as arrow keys", "\x1b[B\x1b[B\x1b[B", {"Wall."}},
+        {"another key between", "ssass", {"Wall.", "Edge.", "Wall."}},
+        {"another line between",
+         "ssiss",
+         {"Wall.", "Moves 0, time 0 seconds.", "Shortest way 73.", "Resumed game.", "Wall."}},
+        {"a key that says nothing between", "ssxss", {"Wall.", "Wall."}},
+        {"a step between", "sdsads", {"Wall.", "Right.", "Wall.", "S.", "Right. Walked before.", "Wall."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(c.keys);
+        EXPECT_EQ(d.run(), 0);
+        const std::string& log = d.tty.log();
+        const std::string first = "At S. Open: right. F: 49 right, 24 down.\n";
+        ASSERT_NE(log.find(first), std::string::npos) << log;
+        EXPECT_EQ(lines_of(log.substr(log.find(first) + first.size())), c.said);
+    }
+}
+
+// A console drawn on directly, as the game draws: boards with the player
+// where a test puts it.
+struct Drawn {
+    // Draws board with the player at cell (none on S: the game shows S).
+    void draw(Board board, Spot cell) {
+        if (board[cell.row][cell.column] != START) {
+            board[cell.row][cell.column] = PLAYER;
+        }
+        std::vector<std::string_view> rows;
+        for (const auto& row : board) {
+            rows.emplace_back(row.data(), row.size());
+        }
+        console.draw_board(rows);
+    }
+    // What was said since the last call.
+    std::vector<std::string> said() {
+        const std::string log = tty.log().substr(heard);
+        heard = tty.log().size();
+        return lines_of(log);
+    }
+    testing::FakeTty tty{{80, 24}};
+    DescribedConsole console{tty};
+    std::size_t heard = 0;
+};
+
+// The same bump again after another line, with no key between (the key held
+// on): the line in between has taken the bump's place, so it is said again.
+TEST(DescribedConsole, TheSameBumpAfterAnotherLineIsSaidAgain) {
+    Drawn d;
+    d.draw(testing::corridor(), {0, 0});
+    d.said();
+    d.console.step_refused(1, 0);
+    d.console.step_refused(1, 0);
+    d.console.write_line("Save successful!");
+    d.console.step_refused(1, 0);
+    d.console.step_refused(0, -1);
+    d.console.step_refused(0, -1);
+    EXPECT_EQ(d.said(), (std::vector<std::string>{"Wall.", "Save successful!", "Wall.", "Edge."}));
+}
+
+// A run is told in one line (two where it is too long for one): its steps,
+// then the cell it ended on as a step tells it. The cells it passed count as
+// walked.
+TEST(DescribedConsole, ARunIsToldAsItsStepsAndWhereItEnded) {
+    // S at the top left; a fork at row 3, column 3, dead ends left and down,
+    // and on to F at the bottom right along row 3 and the last column.
+    Board board = testing::corridor();
+    board.fill(WALL);
+    const std::array<std::string_view, 4> picture{"S++", "**+", "+++", "**+"};
+    for (std::size_t row = 0; row < picture.size(); ++row) {
+        std::ranges::copy(picture[row], board[static_cast<int>(row)].begin());
+    }
+    for (int column = 3; column < MAZE_SIZE; ++column) {
+        board[2][column] = OPEN;
+    }
+    for (int row = 3; row < MAZE_SIZE2; ++row) {
+        board[row][MAZE_SIZE - 1] = OPEN;
+    }
+    board[MAZE_SIZE2 - 1][MAZE_SIZE - 1] = FINISH;
+
+    struct Case {
+        const char* name;
+        int steps;  // 0: a step, not a run
+        Spot to;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> walk{
+        {"to a fork", 4, {2, 2}, {"4 steps. Fork: down, left, right."}},
+        {"to a dead end", 2, {2, 0}, {"2 steps. Dead end."}},
+        {"back to the fork, its way up walked in passing",
+         2,
+         {2, 2},
+         {"2 steps. Fork: down, right, walked up.", "Walked before."}},
+        {"back to S", 4, {0, 0}, {"4 steps. S."}},
+        {"a step after a run", 0, {0, 1}, {"Right. Walked before."}},
+        {"a run of one step", 1, {0, 2}, {"1 step. Down. Walked before."}},
+    };
+    Drawn d;
+    d.draw(board, {0, 0});
+    EXPECT_EQ(d.said(), (std::vector<std::string>{"At S. Open: right. F: 49 right, 24 down."}));
+    for (const Case& c : walk) {
+        SCOPED_TRACE(c.name);
+        if (c.steps > 0) {
+            d.console.ran(c.steps);
+        }
+        d.draw(board, c.to);
+        EXPECT_EQ(d.said(), c.said);
+    }
+    // A run that reaches F wins, and says how many steps it took.
+    d.console.ran(70);
+    EXPECT_TRUE(d.console.tell_win());
+    EXPECT_EQ(d.said(), (std::vector<std::string>{"70 steps. You reached F. You win!"}));
+    expect_plain(d.tty.log());
+}
+
+// i says the moves, the time in words and the shortest way in lines that
+// fit, and the seed on a line of its own.
+TEST(DescribedConsole, TheStatusIsToldInWordsThatReadWell) {
+    struct Case {
+        std::vector<std::string> fields;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases{
+        {{"Moves 12", "Time 1:05", "Shortest 105", "Seed 4294967295"},
+         {"Moves 12, time 1 minute 5 seconds.", "Shortest way 105.", "Seed 4294967295."}},
+        {{"Moves 1", "Time 0:01", "Shortest 7", "resumed"},
+         {"Moves 1, time 1 second, shortest way 7.", "Resumed game."}},
+        {{"Moves 12345", "Time 59:59", "Shortest -", "Seed 3"},
+         {"Moves 12345, time 59 minutes 59 seconds.", "Seed 3."}},
+        {{"Moves 0", "Time 2:00", "Shortest 7", "Seed 3"}, {"Moves 0, time 2 minutes, shortest way 7.", "Seed 3."}},
+        {{"Moves 9", "Time 61:01", "Shortest 73", "Seed 3"},
+         {"Moves 9, time 1 hour 1 minute 1 second.", "Shortest way 73.", "Seed 3."}},
+        {{"Moves 9", "Time 120:00", "Shortest 73", "Seed 3"}, {"Moves 9, time 2 hours, shortest way 73.", "Seed 3."}},
+        {{"Moves 9", "Time ?", "Size small"}, {"Moves 9, Time ?, Size small."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.front());
+        Drawn d;
+        d.console.show_status(c.fields);
+        d.tty.add_input("i");
+        EXPECT_EQ(d.console.read_key(), 'i');
+        EXPECT_EQ(d.said(), c.said);
+    }
+}
+
+// What the game writes (a result, a prompt) is broken between words into
+// lines that fit; a prompt sent before its answer counts on the line it
+// shares with what follows.
+TEST(DescribedConsole, WrittenTextIsBrokenIntoLinesThatFit) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;  // each sent before the next is written
+        std::string sent;
+    };
+    const std::vector<Case> cases{
+        {"a result",
+         {"Moves 877, shortest way 287, time 0:59: new best for this maze\n"},
+         "Moves 877, shortest way 287, time 0:59:\nnew best for this maze\n"},
+        {"exactly a line",
+         {"Moves 75, shortest way 73, time 10:00 ok\n"},
+         "Moves 75, shortest way 73, time 10:00 ok\n"},
+        {"a prompt, then more on its line",
+         {"Please enter your password again: ", "too many words here\n"},
+         "Please enter your password again: too\nmany words here\n"},
+        {"a prompt, then a word that does not fit",
+         {"Please enter your password again: ", "toolongword\n"},
+         "Please enter your password again: \ntoolongword\n"},
+        {"a word longer than a line",
+         {"Name: " + std::string(45, 'x') + " ok\n"},
+         "Name:\n" + std::string(45, 'x') + "\nok\n"},
+        // 39 characters in 45 bytes.
+        {"characters, not bytes",
+         {"Welcome back, \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 of the maze friend\n"},
+         "Welcome back, \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 of the maze friend\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeTty tty({80, 24});
+        DescribedConsole console(tty);
+        for (const std::string& piece : c.pieces) {
+            console.write(piece.ends_with('\n') ? piece.substr(0, piece.size() - 1) : piece);
+            if (piece.ends_with('\n')) {
+                console.end_line();
+            } else {
+                console.flush();
+            }
+        }
+        EXPECT_EQ(tty.log(), c.sent);
+    }
 }
 
 TEST(DescribedConsole, TheCountDownAndAPromptComeAsLinesWithoutLeadingBlanks) {

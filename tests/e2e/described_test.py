@@ -17,6 +17,9 @@ KEYS = {"up": "w", "down": "s", "left": "a", "right": "d"}
 LEFT_OF = {"up": "left", "left": "down", "down": "right", "right": "up"}
 RIGHT_OF = {value: key for key, value in LEFT_OF.items()}
 BACK = {"up": "down", "down": "up", "left": "right", "right": "left"}
+# How a step's line starts: the new cell (S, a fork, a dead end) or, in a
+# corridor, its one way on.
+STEP = r"^(S\.|Fork: |Dead end\.|([SF] )?(Up|Down|Left|Right|up|down|left|right)\.)"
 
 
 class Reader:
@@ -36,10 +39,23 @@ class Reader:
         """Reads up to a prompt, which waits on its line unended."""
         self.taken = self.game.read_until(text.encode(), start=self.taken, timeout=timeout)
 
-    def line_matching(self, pattern, timeout=15.0):
+    def line_matching(self, pattern, timeout=15.0, start_at=0):
+        """The next line that matches; start_at=-1 looks at the line last
+        read first."""
+        if start_at == -1:
+            self.taken = self.game.output.rfind(b"\n", 0, self.taken - 1) + 1
         while True:
             line = self.next_line(timeout)
             if re.match(pattern, line):
+                return line
+
+    def answer(self, timeout=15.0):
+        """The line that answers a key: a step's, a bump's or the win's.
+        Passed over: the rest of a step too long for one line, and where
+        you are, said again once the rules have been heard."""
+        while True:
+            line = self.next_line(timeout)
+            if not re.match(r"^(Walked before\.|Row \d+, column \d+\.|At S\. |Open: |F: \d)", line):
                 return line
 
 
@@ -65,11 +81,12 @@ class Described(unittest.TestCase):
                 self.addCleanup(game.close)
                 hears = Reader(game)
                 self.assertEqual(hears.next_line(), "Game Rules")
-                hears.line_matching(r"^At S\.$")
-                self.assertRegex(hears.next_line(), r"^Open: .*F: 49 right, 24 down\.$")
+                self.assertRegex(hears.line_matching(r"^At S\. "), r"^At S\. Open: ")
+                hears.line_matching(r"(^|.* )F: 49 right, 24 down\.$", start_at=-1)
                 # The left hand on the wall, from S with the top edge on the
                 # left: S and F both touch the maze's outer edge, so the wall
-                # leads there.
+                # leads there. A step says what the new cell is; a bump, what
+                # stopped it, and nothing else starts so.
                 heading = "right"
                 steps = 0
                 won = False
@@ -78,15 +95,15 @@ class Described(unittest.TestCase):
                     for way in (LEFT_OF[heading], heading, RIGHT_OF[heading], BACK[heading]):
                         steps += 1
                         game.send(KEYS[way])
-                        said = hears.line_matching(r"^(%s[.:]|You reached F)" % way.capitalize())
-                        self.assertLessEqual(len(said), 60, said)
+                        said = hears.answer()
+                        self.assertLessEqual(len(said), 40, said)
                         if said.startswith("You reached F"):
                             won = True
                             break
-                        if said.startswith(way.capitalize() + "."):
+                        if said not in ("Wall.", "Edge."):
+                            self.assertRegex(said, STEP)
                             heading = way
                             break
-                        self.assertRegex(said, r"^\w+: (wall|edge of the maze)\.$")
                 self.assertRegex(hears.next_line(), r"^Moves \d+, shortest way \d+, time \d+:\d\d")
                 self.assertEqual(game.wait(timeout=15), 0)
                 self.plain(game)
@@ -95,13 +112,15 @@ class Described(unittest.TestCase):
         game = start(["--seed", "3"], {"TERM": "dumb"})
         self.addCleanup(game.close)
         hears = Reader(game)
-        self.assertEqual(hears.next_line(), "Described mode: this terminal (TERM=dumb) cannot draw the maze.")
-        hears.line_matching(r"^At S\.$")
-        hears.next_line()
+        # Broken between words to fit a braille display's line.
+        self.assertEqual(hears.next_line(), "Described mode: this terminal")
+        self.assertEqual(hears.next_line(), "(TERM=dumb) cannot draw the maze.")
+        hears.line_matching(r"(^|.* )F: 49 right, 24 down\.$")
         game.send("i")
-        self.assertRegex(hears.next_line(), r"^Moves 0, Time 0:0\d, Shortest \d+, Seed 3\.$")
+        self.assertRegex(hears.next_line(), r"^Moves 0, time \d+ seconds?(, shortest way \d+)?\.$")
+        self.assertEqual(hears.line_matching(r"^Seed "), "Seed 3.")
         game.send("l")
-        self.assertRegex(hears.next_line(), r"^Open: right")
+        self.assertRegex(hears.next_line(), r"^At S\. Open: right")
         game.send("p")
         self.assertEqual(game.wait(), 0)
         self.plain(game)
@@ -114,9 +133,9 @@ class Described(unittest.TestCase):
         game = start(["--describe", "--seed", "5"], cwd=folder)
         self.addCleanup(game.close)
         hears = Reader(game)
-        hears.line_matching(r"^Open: ")
+        hears.line_matching(r"(^|.* )F: 49 right, 24 down\.$")
         game.send("d")
-        hears.line_matching(r"^Right\. ")
+        self.assertRegex(hears.answer(), STEP)
         game.send("v")
         hears.prompt("Please enter your username: ")
         # What is typed ahead of a hidden prompt is dropped: the password is
@@ -149,8 +168,8 @@ class Described(unittest.TestCase):
         # its v would open the save dialogue.
         game.type_on("wrong\rse", "cret\rvault-p\r")
         hears.line_matching(r"^Wrong password\.$")
-        hears.line_matching(r"^At row 1, column 2\.$")
-        self.assertRegex(hears.next_line(), r"^Open: ")
+        hears.line_matching(r"^Row 1, column 2\.")
+        hears.line_matching(r"(^|.* )F: \d+ right, 24 down\.$")
         game.send("i")
         self.assertRegex(hears.next_line(), r"^Moves 0, ")
         self.assertEqual(bytes(game.output).count(b"Please enter your username:"), 0)
@@ -162,7 +181,7 @@ class Described(unittest.TestCase):
         # Ended by a signal while it waits.
         game = start(["--describe", "--seed", "5"], cwd=folder)
         self.addCleanup(game.close)
-        Reader(game).line_matching(r"^Open: ")
+        Reader(game).line_matching(r"^At S\. ")
         os.kill(game.pid, signal.SIGTERM)
         self.assertEqual(game.wait(), -signal.SIGTERM)
         self.plain(game)
