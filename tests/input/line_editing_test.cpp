@@ -122,9 +122,12 @@ TEST(LineEditing, TheTerminalsOwnEditingKeys) {
     };
     const LineKeys ctrl_h_erases{0x08, 0x15, 0x17, 0x04};
     const LineKeys ctrl_x_kills{0x7f, 0x18, 0x17, 0x04};
+    const LineKeys no_end_of_file{0x7f, 0x15, 0x17, -1};  // stty eof undef: still a terminal
     const std::vector<Case> cases{
         {"erase is Ctrl-H: DEL erases too", ctrl_h_erases, "abc"s + del + ctrl_h, "a"},
         {"kill is Ctrl-X", ctrl_x_kills, "ab\030cd", "cd"},
+        {"no end-of-file key: Ctrl-H still erases", no_end_of_file, "abc"s + ctrl_h, "ab"},
+        {"no end-of-file key: an arrow is passed over", no_end_of_file, "a\x1b[Db", "ab"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
