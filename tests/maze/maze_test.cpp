@@ -358,6 +358,45 @@ TEST(ReachabilitySearch, FindsTheFinishOnlyThroughOpenCells) {
     }
 }
 
+// FNV-1a over the standard boards generated from a run of seeds, each board
+// row by row: any change to the carving, the openings or the placing of S
+// and F changes it.
+std::uint64_t boards_digest(std::uint32_t first_seed, std::uint32_t count) {
+    std::uint64_t digest = 14695981039346656037ULL;
+    for (std::uint32_t at = 0; at < count; ++at) {
+        SeededRandom random = fixed_clock(first_seed + at);
+        Maze maze;
+        maze.generate(random);
+        for (const auto row : std::as_const(maze.arr)) {
+            for (const char code : row) {
+                digest = (digest ^ static_cast<unsigned char>(code)) * 1099511628211ULL;
+            }
+        }
+    }
+    return digest;
+}
+
+// The standard maze of every seed stays the one players have had: a seed
+// shared, a daily maze or a kept result names the same maze in every
+// version of the game.
+TEST(Generation, TheStandardMazeOfEachSeedStaysAsItWas) {
+    struct Case {
+        std::uint32_t first_seed;
+        std::uint32_t count;
+        std::uint64_t digest;
+    };
+    const std::vector<Case> cases{
+        {0, 1000, 11590909714044688689ULL},
+        {20250101, 1000, 14715718844251290489ULL},
+        {1765800000, 1000, 2268327146562240285ULL},
+        {4294966296U, 1000, 5268878270668373562ULL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("seeds from " + std::to_string(c.first_seed));
+        EXPECT_EQ(boards_digest(c.first_seed, c.count), c.digest);
+    }
+}
+
 TEST(Generation, PassesTheCheckOnTheFirstCarvingAndPlacesStartAndFinish) {
     for (std::int64_t seconds = 1765800000; seconds < 1765800100; ++seconds) {
         SCOPED_TRACE(seconds);
