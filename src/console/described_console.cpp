@@ -141,7 +141,7 @@ void DescribedConsole::draw_board(std::span<const std::string_view> rows) {
 
 void DescribedConsole::step_refused(int rows, int columns) {
     if (const auto way = way_of(rows, columns); way && board_) {
-        say(refused_words(player_on(*board_), *way));
+        say(refused_words(*board_, player_on(*board_), *way));
     }
 }
 

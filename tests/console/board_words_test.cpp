@@ -91,13 +91,33 @@ TEST(BoardWords, LookTellsEveryOpenWayAndWhereFLies) {
     }
 }
 
+// The edge is where the board ends, whatever its size.
 TEST(BoardWords, ARefusedStepNamesTheWallOrTheEdge) {
-    EXPECT_EQ(refused_words({0, 0}, Way::up), "Up: edge of the maze.");
-    EXPECT_EQ(refused_words({0, 0}, Way::left), "Left: edge of the maze.");
-    EXPECT_EQ(refused_words({24, 49}, Way::right), "Right: edge of the maze.");
-    EXPECT_EQ(refused_words({24, 49}, Way::down), "Down: edge of the maze.");
-    EXPECT_EQ(refused_words({0, 0}, Way::down), "Down: wall.");
-    EXPECT_EQ(refused_words({12, 30}, Way::right), "Right: wall.");
+    struct Case {
+        BoardSize size;
+        Spot at;
+        Way way;
+        std::string words;
+    };
+    const std::vector<Case> cases{
+        {standard_size, {0, 0}, Way::up, "Up: edge of the maze."},
+        {standard_size, {0, 0}, Way::left, "Left: edge of the maze."},
+        {standard_size, {24, 49}, Way::right, "Right: edge of the maze."},
+        {standard_size, {24, 49}, Way::down, "Down: edge of the maze."},
+        {standard_size, {0, 0}, Way::down, "Down: wall."},
+        {standard_size, {12, 30}, Way::right, "Right: wall."},
+        {{5, 10}, {4, 9}, Way::right, "Right: edge of the maze."},
+        {{5, 10}, {4, 9}, Way::down, "Down: edge of the maze."},
+        {{5, 10}, {3, 8}, Way::down, "Down: wall."},
+        {{99, 198}, {24, 49}, Way::right, "Right: wall."},
+        {{99, 198}, {24, 49}, Way::down, "Down: wall."},
+        {{99, 198}, {98, 197}, Way::down, "Down: edge of the maze."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.rows) + "x" + std::to_string(c.size.columns) + " at " +
+                     std::to_string(c.at.row) + ", " + std::to_string(c.at.column));
+        EXPECT_EQ(refused_words(Board(c.size, WALL), c.at, c.way), c.words);
+    }
 }
 
 TEST(BoardWords, TheDrawnBoardIsReadBackWithThePlayerAndTheTrail) {

@@ -130,6 +130,7 @@ TEST(Drawing, EveryCellOfEachLookAndLayout) {
         Look look;
         WindowSize window;
         std::vector<ShownRow> expected;  // from the top, the legend last for the compact board
+        bool compact = false;            // laid out compactly, whatever the window
     };
     const std::vector<Case> cases{
         {"classic, whole: the markers green on black",
@@ -188,7 +189,8 @@ TEST(Drawing, EveryCellOfEachLookAndLayout) {
                  {full, '2', '2'},
                  {" you  ", '2', '0'},
                  {full, 'b', 'b'},
-                 {" trail", '2', '0'}})}},
+                 {" trail", '2', '0'}})},
+         true},
         {"safe, compact",
          {Palette::safe, true, true},
          {60, 20},
@@ -207,7 +209,8 @@ TEST(Drawing, EveryCellOfEachLookAndLayout) {
                  {full, 'b', 'b'},
                  {" you  ", 'b', '0'},
                  {full, '2', '2'},
-                 {" trail", 'b', '0'}})}},
+                 {" trail", 'b', '0'}})},
+         true},
         {"mono, compact: a solid edge, walls by shape, the upper cell's reversed",
          {Palette::mono, true, true},
          {60, 20},
@@ -219,20 +222,26 @@ TEST(Drawing, EveryCellOfEachLookAndLayout) {
           spans({{" ", 'r', 'r'},
                  {" ", '.', '.'},
                  {half, 'r', 'r'},
-                 {" " + half + " wall  S start  F finish  0 you  \u00B7 trail", '.', '.'}})}},
+                 {" " + half + " wall  S start  F finish  0 you  \u00B7 trail", '.', '.'}})},
+         true},
         {"mono in ASCII, compact: drawn in lines, the last row's cells whole",
          {Palette::mono, false, true},
          {60, 20},
          {spans({{"+----+", '.', '.'}}), spans({{"|S0'.|", '.', '.'}}), spans({{"| |F||", '.', '.'}}),
-          spans({{"+----+", '.', '.'}}), spans({{"| ' _ wall  S start  F finish  0 you  . trail", '.', '.'}})}},
-        {"classic in ASCII in a window too small for the game's board: this board whole, as it fits",
+          spans({{"+----+", '.', '.'}}), spans({{"| ' _ wall  S start  F finish  0 you  . trail", '.', '.'}})},
+         true},
+        {"classic in ASCII in the compact cases' window: whole, having no compact board",
          {Palette::classic, false, true},
          {60, 20},
          {spans({{"S ", '2', '0'}, {blank, '2', '2'}, {blank, '1', '1'}, {blank, 'b', 'b'}})}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const testing::TermSnapshot screen = testing::board_as_shown(c.look, c.window, rows);
+        // A board of a few cells shows whole in any window that holds its
+        // legend: the compact cases lay it out compactly all the same.
+        const testing::TermSnapshot screen = c.compact
+                                                 ? testing::board_as_shown(c.look, c.window, rows, Layout::compact)
+                                                 : testing::board_as_shown(c.look, c.window, rows);
         for (std::size_t row = 0; row < c.expected.size(); ++row) {
             SCOPED_TRACE(row);
             EXPECT_EQ(shown_row(screen, static_cast<int>(row), static_cast<int>(c.expected[row].fg.size())),
@@ -251,7 +260,7 @@ TEST(Drawing, TheLegendListsTheTrailWhileItShows) {
         SCOPED_TRACE(::testing::Message() << "palette " << static_cast<int>(look.palette) << " utf8 " << look.utf8);
         const int legend_row = BoardView(look).has_edge() ? 4 : 2;
         const auto legend = [&](std::span<const std::string_view> rows) {
-            return shown_row(testing::board_as_shown(look, {60, 20}, rows), legend_row, 60).text;
+            return shown_row(testing::board_as_shown(look, {60, 20}, rows, Layout::compact), legend_row, 60).text;
         };
         EXPECT_NE(legend(walked).find(" trail"), std::string::npos);
         EXPECT_EQ(legend(unwalked).find(" trail"), std::string::npos);
@@ -670,7 +679,7 @@ TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
                          << (resized ? ", resized into during play" : ""));
             testing::FakeTty tty(resized ? WindowSize{120, 40} : c.window);
             TerminalConsole console(tty, c.look);
-            EXPECT_EQ(console.board_fits(c.window), c.shown != Shown::cut);
+            EXPECT_EQ(console.board_fits(c.window, standard_size), c.shown != Shown::cut);
             SeededRandom random([] { return 1765800000; });
             Game game(console, random);
             game.check_window();  // with no key to come, the note waits for nothing
@@ -952,24 +961,28 @@ TEST(Drawing, EachLookSetsUpTheWindow) {
 // A resize between the layouts draws the board again in the other one, with
 // what was written after it.
 TEST(Drawing, AResizeSwitchesTheLayoutKeepingWhatFollowedTheBoard) {
-    const std::array<std::string_view, 3> rows{"S+*", "*0+", "+*F"};
+    const Board board = testing::pillars();
+    std::vector<std::string_view> rows;
+    for (const auto& row : board) {
+        rows.emplace_back(row.data(), row.size());
+    }
     testing::FakeTty tty({100, 30});
     TerminalConsole console(tty, {Palette::classic, true, true});
     draw_rows(console, rows);
     console.write_line("Do you want to continue? (N/Y)");
     console.flush();
     const auto row_text = [&tty](int row) { return shown_row(tty.screen().snapshot(), row, 30).text; };
-    EXPECT_EQ(row_text(3), "Do you want to continue? (N/Y)");
+    EXPECT_EQ(row_text(25), "Do you want to continue? (N/Y)");
 
     tty.resize({60, 20});
     console.flush();
     EXPECT_TRUE(row_text(0).starts_with("\u2584\u2584\u2584")) << "not compact";
-    EXPECT_EQ(row_text(3), "Do you want to continue? (N/Y)") << "what followed the board is lost";
+    EXPECT_EQ(row_text(14), "Do you want to continue? (N/Y)") << "what followed the board is lost";
 
     tty.resize({100, 30});
     console.flush();
     EXPECT_TRUE(row_text(0).starts_with("S " + block + block)) << "not whole again";
-    EXPECT_EQ(row_text(3), "Do you want to continue? (N/Y)");
+    EXPECT_EQ(row_text(25), "Do you want to continue? (N/Y)");
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ const char* name(Way way) {
     return "";
 }
 
-bool on_grid(Spot cell) {
-    return cell.row >= 0 && cell.row < MAZE_SIZE2 && cell.column >= 0 && cell.column < MAZE_SIZE;
+bool on_grid(const Board& board, Spot cell) {
+    return board.contains(cell.row, cell.column);
 }
 
 Spot beside(Spot cell, Way way) {
@@ -175,10 +175,10 @@ std::string step_words(const Board& board, Spot to, Way way, bool walked) {
     return open.empty() ? words : words + " " + open;
 }
 
-std::string refused_words(Spot at, Way way) {
+std::string refused_words(const Board& board, Spot at, Way way) {
     std::string words = name(way);
     words[0] = static_cast<char>(words[0] - 'a' + 'A');
-    return words + (on_grid(beside(at, way)) ? ": wall." : ": edge of the maze.");
+    return words + (on_grid(board, beside(at, way)) ? ": wall." : ": edge of the maze.");
 }
 
 std::string look_words(const Board& board, Spot at) {

@@ -40,8 +40,9 @@ std::optional<Way> way_of(int rows, int columns);
 // before or not: "Right. Fork. Open: up, F down." The way back is not told;
 // a dead end and a fork are.
 std::string step_words(const Board& board, Spot to, Way way, bool walked);
-// A step from at, going way, that went nowhere: "Right: wall."
-std::string refused_words(Spot at, Way way);
+// A step from at on board, going way, that went nowhere: "Right: wall.",
+// or "Right: edge of the maze." where the board ends.
+std::string refused_words(const Board& board, Spot at, Way way);
 // Every way open from at and where F lies from it:
 // "Open: up, right. F: 12 right, 20 down."
 std::string look_words(const Board& board, Spot at);
