@@ -43,7 +43,7 @@ inline constexpr std::array<NamedSize, 4> named_sizes{{
 
 // The size a value of --size names: one of named_sizes, or ROWSxCOLS in
 // decimal digits, a size a maze can be carved in (carvable). Otherwise the
-// end of a message saying what it takes.
+// message for the command line, saying what --size takes.
 std::variant<BoardSize, std::string> size_value(std::string_view text);
 
 // Reads the arguments after the program's name: -h/--help, --version,

@@ -281,8 +281,8 @@ void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Lay
 
 void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Placement placement,
                      std::span<const std::string> status) const {
-    if (of_rows(rows).board_ != board_) {
-        of_rows(rows).draw(screen, rows, placement, status);
+    if (const BoardView view = of_rows(rows); view.board_ != board_) {
+        view.draw(screen, rows, placement, status);
         return;
     }
     if (placement.cut) {

@@ -189,7 +189,7 @@ public:
     // The line under a cut board in a window this many columns wide: the
     // longest of "Maze cut: enlarge the window to 50 x 13", "Maze cut:
     // enlarge to 50 x 13", "Enlarge to 50 x 13" and "50 x 13" that fits,
-    // the size being least_fitting (the standard board's here).
+    // the size being least_fitting (50 x 13 is the standard board's).
     std::string cut_line(int columns) const;
 
 private:
