@@ -1,7 +1,8 @@
-// Speed of generating one maze, of one step's drawing (the whole board drawn
-// into the window's model and the change sent) and of a full paint, with
-// their sizes; the bytes of a step with its status and of a tick of the
-// clock; and the time of one save's password digest.
+// Speed of generating one maze of each size, of one step's drawing (the
+// whole board drawn into the window's model and the change sent) and of a
+// full paint, with their sizes; the bytes of a step with its status, on the
+// standard board and on larger ones in a window of 80 x 24, and of a tick
+// of the clock; and the time of one save's password digest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,27 +22,41 @@ namespace {
 
 constexpr std::int64_t seed_second = 1765800000;
 
+// The sizes measured, by the benchmark's argument: the named ones and the
+// largest.
+constexpr std::array<maze::BoardSize, 5> sizes{{{13, 26}, {25, 50}, {37, 74}, {49, 98}, {99, 198}}};
+
+maze::BoardSize size_of(const benchmark::State& state) {
+    return sizes[static_cast<std::size_t>(state.range(0))];
+}
+
+std::string size_label(maze::BoardSize size) {
+    return std::to_string(size.rows) + "x" + std::to_string(size.columns);
+}
+
 void generation(benchmark::State& state) {
+    const maze::BoardSize size = size_of(state);
     maze::SeededRandom random([] { return seed_second; });
     for (auto _ : state) {
-        maze::Maze maze;
+        maze::Maze maze(size);
         maze.generate(random);
         benchmark::DoNotOptimize(maze.arr);
     }
+    state.SetLabel(size_label(size));
 }
-BENCHMARK(generation);
+BENCHMARK(generation)->DenseRange(0, static_cast<int>(sizes.size()) - 1)->Unit(benchmark::kMicrosecond);
 
-std::array<std::string_view, maze::MAZE_SIZE2> rows_of(const maze::Board& board) {
-    std::array<std::string_view, maze::MAZE_SIZE2> rows;
-    for (int r = 0; r < maze::MAZE_SIZE2; ++r) {
-        rows[r] = {board[r].data(), board[r].size()};
+std::vector<std::string_view> rows_of(const maze::Board& board) {
+    std::vector<std::string_view> rows;
+    for (const auto row : board) {
+        rows.emplace_back(row.data(), row.size());
     }
     return rows;
 }
 
-maze::Board sample_board() {
+maze::Board sample_board(maze::BoardSize size = maze::standard_size) {
     maze::SeededRandom random([] { return seed_second; });
-    maze::Maze maze;
+    maze::Maze maze(size);
     maze.generate(random);
     maze.arr[0][1] = maze::PLAYER;
     return maze.arr;
@@ -121,6 +136,37 @@ void played_step(benchmark::State& state) {
     state.counters["median_bytes_per_step"] = median(per_step);
 }
 BENCHMARK(played_step)->Arg(0)->Arg(1);
+
+// The same on a board of each size in a window of 80 x 24: the large board
+// compact, the huge and the largest ones cut around the player, which walks
+// along the top row away from the start and back.
+void sized_step(benchmark::State& state) {
+    const maze::BoardSize size = size_of(state);
+    maze::Board board = sample_board(size);
+    CountingTty tty;
+    tty.size = {80, 24};
+    maze::TerminalConsole console(tty, maze::Look{maze::Palette::classic, true, true});
+    maze::Score score = sample_score();
+    const std::chrono::seconds played(65);
+    console.show_status(maze::status_fields(score, played));
+    draw_rows(console, rows_of(board));
+    std::vector<std::size_t> per_step;
+    for (auto _ : state) {
+        const bool right = score.moves % 2 == 0;
+        board[0][1] = right ? maze::OPEN : maze::PLAYER;
+        board[0][2] = right ? maze::PLAYER : maze::OPEN;
+        ++score.moves;
+        const std::size_t before = tty.written;
+        console.show_status(maze::status_fields(score, played));
+        draw_rows(console, rows_of(board));
+        per_step.push_back(tty.written - before);
+    }
+    state.counters["median_bytes_per_step"] = median(per_step);
+    state.SetLabel(
+        size_label(size) +
+        (maze::BoardView(maze::Look{maze::Palette::classic, true, true}, size).fits(tty.size) ? "" : ", cut"));
+}
+BENCHMARK(sized_step)->DenseRange(0, static_cast<int>(sizes.size()) - 1);
 
 // A step told in lines: the status with one more move, then the board with
 // the marker one cell on, said as the step and the ways open; the bytes

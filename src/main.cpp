@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     }
     const auto& options = std::get<maze::Options>(parsed);
     if (options.help) {
-        return print_or_complain(maze::usage(), "help");
+        return print_or_complain(maze::usage(maze::this_platform, options.board_size()), "help");
     }
     if (options.version) {
         return print_or_complain("maze " MAZE_VERSION "\n", "version");
@@ -158,7 +158,9 @@ int main(int argc, char** argv) {
             options.daily ? std::optional(maze::daily_seed(maze::utc_today())) : options.seed;
         maze::SeededRandom random =
             seed ? maze::SeededRandom([seed = *seed] { return std::int64_t{seed}; }) : maze::SeededRandom();
-        maze::Game game(console, random);
+        // A saved game is played at its own size, whatever --size says
+        // (it says nothing, as --resume takes no --size).
+        maze::Game game(console, random, options.board_size());
         game.saved = std::move(saved);
         game.record_result = [&results_file](const maze::Result& win) {
             if (const auto* file = std::get_if<std::filesystem::path>(&results_file)) {

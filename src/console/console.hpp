@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "input/entry.hpp"
+#include "maze/board.hpp"
 #include "screen/look.hpp"
 #include "screen/page.hpp"  // rows_taken: how the game fits its text to a window
 #include "terminal/window.hpp"
@@ -55,12 +56,12 @@ public:
     // The status shown with the board, a few short fields: the next drawing
     // shows them, and so does a board on the window now.
     virtual void show_status(std::vector<std::string> fields) = 0;
-    // Whether the board and the prompts below it can be shown in a window of
-    // this size.
-    virtual bool board_fits(WindowSize size) const = 0;
-    // How the board is laid out on this console's windows: the sizes the
-    // game asks for when the board does not fit.
-    virtual BoardView board_view() const = 0;
+    // Whether a board of this size and the prompts below it can be shown in
+    // a window of this size.
+    virtual bool board_fits(WindowSize window, BoardSize board) const = 0;
+    // How a board of this size is laid out on this console's windows: the
+    // sizes the game asks for when the board does not fit.
+    virtual BoardView board_view(BoardSize board) const = 0;
     // Blocks for one key; nothing at end of input.
     virtual std::optional<int> read_key() = 0;
     // Waits until a key can be read (or the input has ended): true; or

@@ -53,10 +53,10 @@ public:
     void end_frame() override { flush(); }
     void draw_board(std::span<const std::string_view> rows) override;
     void show_status(std::vector<std::string> fields) override { status_ = std::move(fields); }
-    bool board_fits(WindowSize) const override { return true; }
+    bool board_fits(WindowSize, BoardSize) const override { return true; }
     // Nothing is drawn, so every window fits; the default view answers for
     // sizes all the same.
-    BoardView board_view() const override { return BoardView(); }
+    BoardView board_view(BoardSize board) const override { return BoardView({}, board); }
     std::optional<int> read_key() override;
     bool key_within(std::chrono::milliseconds timeout) override;
     Entry read_word(Echo echo, std::size_t most_bytes) override;

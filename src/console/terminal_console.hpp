@@ -37,10 +37,11 @@ class TerminalConsole final : public Console {
 public:
     explicit TerminalConsole(Tty& tty, Look look = {}, Surface surface = Surface::alternate_screen);
     // The most of a window the page models: more than any board and its
-    // text take (119 x 28, the mono board with its edge and the status
-    // beside it), so that a window of any size costs no more. A larger
-    // window shows the page at its top left, and the rest blank.
-    static constexpr WindowSize most_modelled{256, 128};
+    // text take (415 x 102, the largest mono board whole with its edge and
+    // the status beside or under it), so that a window of any size costs no
+    // more. A larger window shows the page at its top left, and the rest
+    // blank.
+    static constexpr WindowSize most_modelled{416, 128};
     ~TerminalConsole() override;
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
@@ -55,8 +56,8 @@ public:
     void end_frame() override { flush(); }
     void draw_board(std::span<const std::string_view> rows) override;
     void show_status(std::vector<std::string> fields) override;
-    bool board_fits(WindowSize size) const override { return board_.fits(size); }
-    BoardView board_view() const override { return board_; }
+    bool board_fits(WindowSize window, BoardSize board) const override { return board_view(board).fits(window); }
+    BoardView board_view(BoardSize board) const override { return BoardView(look_, board); }
     std::optional<int> read_key() override;
     bool key_within(std::chrono::milliseconds timeout) override;
     Entry read_word(Echo echo, std::size_t most_bytes) override;

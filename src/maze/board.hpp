@@ -21,6 +21,17 @@ inline constexpr char PLAYER = '0';
 // shown; never stored on a board.
 inline constexpr char TRAIL = '.';
 
+// A board's size in cells.
+struct BoardSize {
+    int rows = MAZE_SIZE2;
+    int columns = MAZE_SIZE;
+    friend bool operator==(const BoardSize&, const BoardSize&) = default;
+};
+
+// The maze every game had before sizes could be chosen, and still the one
+// played unless another is asked for.
+inline constexpr BoardSize standard_size{};
+
 // A rectangle of cells stored row by row, indexed [row][column] with (0, 0)
 // top left; made at the standard board's size unless told otherwise.
 // Iterating a grid gives its rows.
@@ -35,9 +46,11 @@ public:
         : rows_(rows),
           columns_(columns),
           cells_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), Cell(fill)) {}
+    explicit Grid(BoardSize size, T fill = T{}) : Grid(size.rows, size.columns, fill) {}
 
     int rows() const { return rows_; }
     int columns() const { return columns_; }
+    BoardSize size() const { return {rows_, columns_}; }
     bool contains(int row, int column) const { return row >= 0 && row < rows_ && column >= 0 && column < columns_; }
 
     std::span<Cell> operator[](int row) { return {cells_.data() + offset(row), width()}; }

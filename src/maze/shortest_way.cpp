@@ -18,7 +18,7 @@ std::optional<int> shortest_way(const Board& board, Square from) {
     // queue never holds a cell twice, so the whole board fits.
     Grid<int> distance(board.rows(), board.columns(), -1);
     std::vector<Square> queue(static_cast<std::size_t>(board.rows()) * static_cast<std::size_t>(board.columns()));
-    const Square finish{board.rows() - 1, board.columns() - 1};
+    const Square finish = finish_square(board);
     std::size_t head = 0;
     std::size_t tail = 0;
     distance[from.row][from.column] = 0;

@@ -14,9 +14,11 @@ struct Square {
     friend bool operator==(const Square&, const Square&) = default;
 };
 
-// Where every game starts and where it is won.
+// Where every game starts, and where it is won: the board's last cell.
 inline constexpr Square start_square{0, 0};
-inline constexpr Square finish_square{MAZE_SIZE2 - 1, MAZE_SIZE - 1};
+inline Square finish_square(const Board& board) {
+    return {board.rows() - 1, board.columns() - 1};
+}
 
 // Whether the player may stand on a cell with this code: every code but a
 // wall ('+', 'S', 'F' and the player's own '0').

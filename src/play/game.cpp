@@ -30,7 +30,12 @@ constexpr int resume_game = 2;  // go_over: draw the board again and go on
 
 }  // namespace
 
-Game::Game(Console& console, Random& random) : console_(console), random_(random) {}
+Game::Game(Console& console, Random& random, BoardSize size)
+    : maze(size), console_(console), random_(random), walked_(size) {}
+
+BoardSize Game::board_size() const {
+    return saved ? saved->board.size() : maze.arr.size();
+}
 
 int Game::run() {
     check_window();
@@ -104,12 +109,12 @@ std::string size_text(WindowSize size) {
 void Game::check_window() {
     for (;;) {
         const auto size = console_.window_size();
-        if (!size || console_.board_fits(*size)) {
+        if (!size || console_.board_fits(*size, board_size())) {
             return;
         }
         // The least window with a board: the compact one's where the console
         // has it.
-        const BoardView view = console_.board_view();
+        const BoardView view = console_.board_view(board_size());
         const WindowSize least = view.least_fitting();
         const WindowSize best = view.least_window({Layout::whole, false, StatusPlace::under});
         const std::vector<std::string> lines =
@@ -136,6 +141,7 @@ bool Game::start_up() {
             return false;
         }
         maze.arr = saved->board;
+        walked_ = Grid<bool>(maze.arr.size());
         x = saved->row;
         y = saved->column;
         score.seed.reset();  // a record does not hold it

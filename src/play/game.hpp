@@ -21,15 +21,18 @@ namespace maze {
 // board. The game reaches the terminal only through the console.
 class Game {
 public:
-    Game(Console& console, Random& random);
+    // A game of a fresh maze of this size (or of the saved game's, once
+    // saved is set).
+    Game(Console& console, Random& random, BoardSize size = standard_size);
 
     // The whole run: the window check, start-up, then play. Returns the exit
     // status: 1 when a saved game was not opened.
     int run();
-    // When the window is too small for any board, says so (its size, the
-    // least that shows a board, and the size for the whole board and its
-    // status, in lines broken between phrases) and waits until it has been
-    // enlarged or a key is pressed; the console takes that key.
+    // When the window is too small for any board of the game's size, says
+    // so (its size, the least that shows the board, and the size for the
+    // whole board and its status, in lines broken between phrases) and waits
+    // until it has been enlarged or a key is pressed; the console takes
+    // that key.
     void check_window();
     // Rules for three seconds, window set-up, a fresh maze (or the saved
     // game, once its password is given), the first drawing. False when the
@@ -81,6 +84,8 @@ private:
 
     // Shows the status as it stands now.
     void show_status();
+    // The size of the board played: the saved game's, else the fresh maze's.
+    BoardSize board_size() const;
 
     Console& console_;
     Random& random_;

@@ -85,6 +85,8 @@ void Game::report_win() {
     if (record_result && score.shortest) {
         Result win;
         win.seed = score.seed.value_or(0);  // a resumed win is never a best, so no maze needs telling apart
+        win.rows = maze.arr.rows();
+        win.columns = maze.arr.columns();
         win.moves = score.moves;
         win.shortest = *score.shortest;
         win.seconds = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(played).count());

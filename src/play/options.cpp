@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/board/board_view.hpp"
+#include "maze/maze.hpp"
 #include "text/utf8.hpp"
 
 namespace maze {
@@ -54,7 +56,48 @@ std::optional<std::uint32_t> seed_value(std::string_view text) {
     return static_cast<std::uint32_t>(value);
 }
 
+// A number of up to four decimal digits, digits only; nothing otherwise.
+std::optional<int> small_number(std::string_view text) {
+    if (text.empty() || text.size() > 4 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+std::string size_text(BoardSize size) {
+    return std::to_string(size.rows) + "x" + std::to_string(size.columns);
+}
+
 }  // namespace
+
+std::variant<BoardSize, std::string> size_value(std::string_view text) {
+    for (const NamedSize& named : named_sizes) {
+        if (text == named.name) {
+            return named.size;
+        }
+    }
+    const std::size_t x = text.find('x');
+    const auto rows = x == std::string_view::npos ? std::nullopt : small_number(text.substr(0, x));
+    const auto columns = x == std::string_view::npos ? std::nullopt : small_number(text.substr(x + 1));
+    if (!rows || !columns) {
+        std::string names;
+        for (const NamedSize& named : named_sizes) {
+            names += std::string(named.name) + " (" + size_text(named.size) + "), ";
+        }
+        names.resize(names.size() - 2);
+        return "--size takes " + names + " or ROWSxCOLS, not " + quoted(text);
+    }
+    const BoardSize size{*rows, *columns};
+    if (!carvable(size)) {
+        return "--size takes ROWSxCOLS with rows from " + std::to_string(fewest_rows) + " to " +
+               std::to_string(most_rows) + " and odd, columns from " + std::to_string(fewest_columns) + " to " +
+               std::to_string(most_columns) + " and even, not " + quoted(text);
+    }
+    return size;
+}
 
 std::variant<Options, std::string> parse_options(std::span<const std::string_view> arguments) {
     Options options;
@@ -101,7 +144,7 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
         }
-        if (name != "--seed" && name != "--palette") {
+        if (name != "--seed" && name != "--palette" && name != "--size") {
             if (argument.starts_with("-") && argument != "-") {
                 return "unknown option " + quoted(argument);
             }
@@ -112,7 +155,9 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
         }
         if (!value) {
             if (at + 1 == arguments.size()) {
-                return quoted(name) + (name == "--seed" ? " needs a number" : " needs a palette");
+                return quoted(name) + (name == "--seed"   ? " needs a number"
+                                       : name == "--size" ? " needs a size"
+                                                          : " needs a palette");
             }
             value = arguments[++at];
         }
@@ -121,6 +166,12 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
             if (!options.seed) {
                 return "--seed takes a whole number from 0 to 4294967295, not " + quoted(*value);
             }
+        } else if (name == "--size") {
+            auto size = size_value(*value);
+            if (auto* problem = std::get_if<std::string>(&size)) {
+                return std::move(*problem);
+            }
+            options.size = std::get<BoardSize>(size);
         } else {
             options.palette = palette_named(*value);
             if (!options.palette) {
@@ -131,11 +182,11 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
     if (options.daily && options.seed) {
         return "--daily and --seed each choose the maze; give one of them";
     }
-    if (options.resume && (options.daily || options.seed)) {
-        return "--resume continues the saved maze; it takes no --seed or --daily";
+    if (options.resume && (options.daily || options.seed || options.size)) {
+        return "--resume continues the saved maze at its own size; it takes no --seed, --daily or --size";
     }
-    if (options.results && (options.resume || options.daily || options.seed)) {
-        return "--results only shows the results; it takes no --seed, --daily or --resume";
+    if (options.results && (options.resume || options.daily || options.seed || options.size)) {
+        return "--results only shows the results; it takes no --seed, --daily, --size or --resume";
     }
     return options;
 }
@@ -154,13 +205,61 @@ bool cannot_draw(const char* term) {
     return term != nullptr && std::string_view(term) == "dumb";
 }
 
-std::string usage(Platform platform) {
-    std::string text = R"(Usage: maze [--seed N | --daily | --resume] [--palette classic|safe|mono]
-            [--describe] [--]
+namespace {
+
+// Text broken between words into lines of at most width columns, each
+// ended. A size ("100 x 26") is never broken.
+std::string wrapped(std::string_view text, std::size_t width) {
+    std::string lines;
+    std::string line;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t to = text.find(' ', from);
+        to = to == std::string_view::npos ? text.size() : to;
+        // " x " joins the two numbers of a size into one word.
+        while (text.substr(to).starts_with(" x ")) {
+            to = std::min(text.find(' ', to + 3), text.size());
+        }
+        const std::string_view word = text.substr(from, to - from);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + std::string(word);
+        from = to + 1;
+    }
+    return lines + line + "\n";
+}
+
+}  // namespace
+
+std::string usage(Platform platform, BoardSize size) {
+    // The least windows of each placement, in colour and with the mono
+    // board's edge, for a maze of this size.
+    const auto least = [size](Palette palette, Placement placement) {
+        const WindowSize window = BoardView(Look{palette, true, true}, size).least_window(placement);
+        return std::to_string(window.columns) + " x " + std::to_string(window.rows);
+    };
+    const auto windows = [&least](Palette palette) {
+        return std::array<std::string, 6>{
+            least(palette, {Layout::whole, false, StatusPlace::under}),
+            least(palette, {Layout::whole, false, StatusPlace::right}),
+            least(palette, {Layout::whole, false, StatusPlace::none}),
+            least(palette, {Layout::compact, true, StatusPlace::under}),
+            least(palette, {Layout::compact, true, StatusPlace::right}),
+            least(palette, {Layout::compact, false, StatusPlace::none}),
+        };
+    };
+    const auto colour = windows(Palette::classic);
+    const auto mono = windows(Palette::mono);
+    std::string text = R"(Usage: maze [--seed N | --daily | --resume] [--size SIZE]
+            [--palette classic|safe|mono] [--describe] [--]
        maze --results | --help | --version
 
-Walk from S (top left) to F (bottom right) through a random 25 x 50 maze.
-
+)";
+    text += "Walk from S (top left) to F (bottom right) through a random " + std::to_string(size.rows) + " x " +
+            std::to_string(size.columns) + " maze.\n";
+    text += R"(
 Options:
   -h, --help         show this help and exit
       --version      show the name and version and exit
@@ -168,9 +267,13 @@ Options:
       --seed N       carve the maze from N (0 to 4294967295) instead of the
                      current second: the same N gives the same maze anywhere
       --daily        play the maze of the day: the one --seed YYYYMMDD gives
-                     for today's date in UTC
-      --resume       continue the game saved in Record.txt here, once its
-                     password is given
+                     for today's date in UTC, at the size --size gives
+      --size SIZE    the maze's rows and columns: small (13 x 26), standard
+                     (25 x 50, the default), large (37 x 74), huge (49 x 98),
+                     or ROWSxCOLS with rows from 5 to 99 and odd, columns
+                     from 10 to 198 and even (25x50 is standard)
+      --resume       continue the game saved in Record.txt here, at the size
+                     it was saved at, once its password is given
       --palette NAME classic (red walls, green paths), safe (blue walls,
                      yellow paths, for colour-blind players) or mono (no
                      colour: solid walls, blank paths); NO_COLOR set and not
@@ -193,18 +296,24 @@ Keys:
                      way and the seed
 
 Each win is kept in the results file ($XDG_STATE_HOME/maze/results, by
-default ~/.local/state/maze/results; on Windows %LOCALAPPDATA%\maze\results).
+default ~/.local/state/maze/results; on Windows %LOCALAPPDATA%\maze\results),
+each maze's best by its seed and size.
 
-The largest maze that fits the window is drawn, the status and then the
-legend giving way first. A window of 100 x 26 (or 117 x 25) shows the whole
-maze and the status (the moves, the time played, the shortest way and the
-seed), 100 x 25 the maze alone; one of 50 x 15 (or 67 x 14) shows it
-compactly, two maze rows to a text row, with a legend and the status,
-50 x 13 the compact maze alone. In mono the maze has an edge round it, two
-columns and two rows more: 102 x 28 (or 119 x 27), 102 x 27, 52 x 17 (or
-69 x 16) and 52 x 15. A smaller window shows the compact maze cut around
-the player. Where the locale is not UTF-8, only ASCII is drawn.
-
+)";
+    text += wrapped(
+        "The largest maze that fits the window is drawn, the status and then the legend giving way "
+        "first. A window of " +
+            colour[0] + " (or " + colour[1] +
+            ") shows the whole maze and the status (the moves, the time played, the shortest way "
+            "and the seed), " +
+            colour[2] + " the maze alone; one of " + colour[3] + " (or " + colour[4] +
+            ") shows it compactly, two maze rows to a text row, with a legend and the status, " + colour[5] +
+            " the compact maze alone. In mono the maze has an edge round it: " + mono[0] + " (or " + mono[1] + "), " +
+            mono[2] + ", " + mono[3] + " (or " + mono[4] + ") and " + mono[5] +
+            ". A smaller window shows the compact maze cut around the player. Where the locale is "
+            "not UTF-8, only ASCII is drawn.",
+        76);
+    text += R"(
 With --describe (or TERM=dumb) nothing is drawn: the game writes short
 lines, of at most 40 characters, that a screen reader or a braille display
 follows. A step says what the new cell is and its ways on, never the key
@@ -216,7 +325,8 @@ The rules, the prompts, the save dialogue and the win come as lines too;
 passwords are still not shown.
 
 Saving writes Record.txt in the current directory: the name, a salted
-Argon2id digest of the password (never the password) and the board.
+Argon2id digest of the password (never the password) and the board, after
+its size unless it is standard.
 
 )";
     text += platform == Platform::windows ? "See README.md for more.\n" : "See man maze for more.\n";

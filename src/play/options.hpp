@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -8,6 +9,7 @@
 #include <variant>
 
 #include "console/console.hpp"
+#include "maze/board.hpp"
 
 namespace maze {
 
@@ -21,12 +23,34 @@ struct Options {
     bool describe = false;              // tell the game in plain lines instead of drawing it
     std::optional<std::uint32_t> seed;  // every carving seeded with this, not the clock
     std::optional<Palette> palette;
+    std::optional<BoardSize> size;  // the maze's size; standard_size unless given
+
+    // The size of maze to carve.
+    BoardSize board_size() const { return size.value_or(standard_size); }
 };
 
+// The sizes --size takes by name, and the standard's.
+struct NamedSize {
+    std::string_view name;
+    BoardSize size;
+};
+inline constexpr std::array<NamedSize, 4> named_sizes{{
+    {"small", {13, 26}},
+    {"standard", standard_size},
+    {"large", {37, 74}},
+    {"huge", {49, 98}},
+}};
+
+// The size a value of --size names: one of named_sizes, or ROWSxCOLS in
+// decimal digits, a size a maze can be carved in (carvable). Otherwise the
+// message for the command line, saying what --size takes.
+std::variant<BoardSize, std::string> size_value(std::string_view text);
+
 // Reads the arguments after the program's name: -h/--help, --version,
-// --results, --resume, --daily, --describe, --seed N and --palette NAME
-// (also as --seed=N, --palette=NAME; --results, --resume, --daily and --seed
-// exclude each other), and "--" as
+// --results, --resume, --daily, --describe, --seed N, --size SIZE and
+// --palette NAME (also as --seed=N, --size=SIZE, --palette=NAME; --results,
+// --resume, --daily and --seed exclude each other, and --size goes with
+// neither --results nor --resume, whose maze has its own size), and "--" as
 // the end of the options, which nothing may follow since the game takes no
 // operands. An option's value is the next argument as it stands, even "--".
 // Each option may be given once (-h and --help are one). Returns the
@@ -56,8 +80,9 @@ inline constexpr Platform this_platform = Platform::windows;
 inline constexpr Platform this_platform = Platform::posix;
 #endif
 
-// What --help prints. It ends by pointing to the manual page, or on Windows,
-// whose zip holds no manual page, to the README that comes with maze.exe.
-std::string usage(Platform platform = this_platform);
+// What --help prints, with the windows that show a maze of this size. It
+// ends by pointing to the manual page, or on Windows, whose zip holds no
+// manual page, to the README that comes with maze.exe.
+std::string usage(Platform platform = this_platform, BoardSize size = standard_size);
 
 }  // namespace maze

@@ -40,8 +40,15 @@ FileText read_file_text(const std::filesystem::path& path, std::size_t limit, co
 #endif
 
 // The record's text: the name, the password digest and every cell code of
-// the board row by row, each on a line of its own.
+// the board row by row, each on a line of its own; for a board other than
+// the standard one, its size ("size 37x74") on a line before the board's.
+// So a standard board's record is three lines, as it has always been, and
+// one of another size has four, which a reader of the standard form alone
+// refuses rather than misreads.
 std::string record_text(std::string_view name, std::string_view digest, const Board& board);
+
+// What begins the line of a record that gives its board's size.
+inline constexpr std::string_view record_size_word = "size ";
 
 // Replaces the file at path with text, readable by its owner only, so that
 // path holds either the old or the whole new text. An empty error code on

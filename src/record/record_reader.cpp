@@ -11,6 +11,7 @@
 
 #include <sodium.h>
 
+#include "maze/maze.hpp"
 #include "record/record_file.hpp"
 #include "text/utf8.hpp"
 
@@ -106,7 +107,7 @@ bool is_code(char c) {
 // Whether F can be reached from (row, column) walking as the game does:
 // one cell up, down, left or right at a time onto any cell but a wall.
 bool finish_reachable(const Board& board, int row, int column) {
-    std::array<std::array<bool, MAZE_SIZE>, MAZE_SIZE2> seen{};
+    Grid<bool> seen(board.size(), false);
     std::vector<std::pair<int, int>> queue{{row, column}};
     seen[row][column] = true;
     for (std::size_t next = 0; next < queue.size(); ++next) {
@@ -118,7 +119,7 @@ bool finish_reachable(const Board& board, int row, int column) {
         for (const auto& [dr, dc] : steps) {
             const int tr = r + dr;
             const int tc = c + dc;
-            if (tr >= 0 && tr < MAZE_SIZE2 && tc >= 0 && tc < MAZE_SIZE && !seen[tr][tc] && board[tr][tc] != WALL) {
+            if (board.contains(tr, tc) && !seen[tr][tc] && board[tr][tc] != WALL) {
                 seen[tr][tc] = true;
                 queue.emplace_back(tr, tc);
             }
@@ -127,47 +128,87 @@ bool finish_reachable(const Board& board, int row, int column) {
     return false;
 }
 
-// Fills record's board and player from line 3.
-std::optional<RecordError> read_board(std::string_view cells, Record& record) {
-    constexpr std::size_t cell_count = static_cast<std::size_t>(MAZE_SIZE2) * MAZE_SIZE;
-    if (cells.size() != cell_count) {
-        return fault("line 3: the board has " + std::to_string(cells.size()) + " cells, not " +
-                     std::to_string(cell_count) + " (" + std::to_string(MAZE_SIZE2) + " rows of " +
-                     std::to_string(MAZE_SIZE) + ")");
+// The size a record's size line, line 3, gives ("size 37x74"), or why it
+// gives none.
+std::variant<BoardSize, std::string> size_line(std::string_view line) {
+    const auto number = [](std::string_view digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 3 || digits.front() == '0' ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos) {
+            return std::nullopt;
+        }
+        int value = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return value;
+    };
+    if (!line.starts_with(record_size_word)) {
+        return std::string("line 3 is not the board's size (\"size ROWSxCOLS\")");
     }
+    line.remove_prefix(record_size_word.size());
+    const std::size_t x = line.find('x');
+    const auto rows = x == std::string_view::npos ? std::nullopt : number(line.substr(0, x));
+    const auto columns = x == std::string_view::npos ? std::nullopt : number(line.substr(x + 1));
+    if (!rows || !columns) {
+        return std::string("line 3 is not the board's size (\"size ROWSxCOLS\")");
+    }
+    const BoardSize size{*rows, *columns};
+    if (!carvable(size)) {
+        return "line 3: the size " + std::to_string(size.rows) + "x" + std::to_string(size.columns) +
+               " is none the game carves (rows from " + std::to_string(fewest_rows) + " to " +
+               std::to_string(most_rows) + " and odd, columns from " + std::to_string(fewest_columns) + " to " +
+               std::to_string(most_columns) + " and even)";
+    }
+    if (size == standard_size) {
+        return std::string("line 3: the standard size 25x50 is never written; its record has three lines");
+    }
+    return size;
+}
+
+// Fills record's board of this size and its player from the board's line,
+// line number `line`.
+std::optional<RecordError> read_board(std::string_view cells, BoardSize size, int line, Record& record) {
+    const std::string where = "line " + std::to_string(line) + ": ";
+    const std::size_t cell_count = static_cast<std::size_t>(size.rows) * static_cast<std::size_t>(size.columns);
+    if (cells.size() != cell_count) {
+        return fault(where + "the board has " + std::to_string(cells.size()) + " cells, not " +
+                     std::to_string(cell_count) + " (" + std::to_string(size.rows) + " rows of " +
+                     std::to_string(size.columns) + ")");
+    }
+    record.board = Board(size);
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        const int row = static_cast<int>(i) / MAZE_SIZE;
-        const int column = static_cast<int>(i) % MAZE_SIZE;
+        const int row = static_cast<int>(i) / size.columns;
+        const int column = static_cast<int>(i) % size.columns;
         if (!is_code(cells[i])) {
-            return fault("line 3: the cell at " + at(row, column) + " is none of * + S F 0");
+            return fault(where + "the cell at " + at(row, column) + " is none of * + S F 0");
         }
         record.board[row][column] = cells[i];
     }
     const Board& board = record.board;
+    const int last_row = size.rows - 1;
+    const int last_column = size.columns - 1;
     if (board[0][0] != START) {
-        return fault("line 3: the start S is not at " + at(0, 0));
+        return fault(where + "the start S is not at " + at(0, 0));
     }
-    if (board[MAZE_SIZE2 - 1][MAZE_SIZE - 1] != FINISH) {
-        return fault("line 3: the finish F is not at " + at(MAZE_SIZE2 - 1, MAZE_SIZE - 1));
+    if (board[last_row][last_column] != FINISH) {
+        return fault(where + "the finish F is not at " + at(last_row, last_column));
     }
     record.on_start = true;
-    for (int row = 0; row < MAZE_SIZE2; ++row) {
-        for (int column = 0; column < MAZE_SIZE; ++column) {
-            const bool corner = (row == 0 && column == 0) || (row == MAZE_SIZE2 - 1 && column == MAZE_SIZE - 1);
+    for (int row = 0; row < size.rows; ++row) {
+        for (int column = 0; column < size.columns; ++column) {
+            const bool corner = (row == 0 && column == 0) || (row == last_row && column == last_column);
             switch (board[row][column]) {
                 case START:
                     if (!corner) {
-                        return fault("line 3: a second start S at " + at(row, column));
+                        return fault(where + "a second start S at " + at(row, column));
                     }
                     break;
                 case FINISH:
                     if (!corner) {
-                        return fault("line 3: a second finish F at " + at(row, column));
+                        return fault(where + "a second finish F at " + at(row, column));
                     }
                     break;
                 case PLAYER:
                     if (!record.on_start) {
-                        return fault("line 3: a second player 0 at " + at(row, column));
+                        return fault(where + "a second player 0 at " + at(row, column));
                     }
                     record.on_start = false;
                     record.row = row;
@@ -179,7 +220,7 @@ std::optional<RecordError> read_board(std::string_view cells, Record& record) {
         }
     }
     if (!finish_reachable(board, record.row, record.column)) {
-        return fault("line 3: the finish cannot be reached from the player at " + at(record.row, record.column));
+        return fault(where + "the finish cannot be reached from the player at " + at(record.row, record.column));
     }
     return std::nullopt;
 }
@@ -234,12 +275,12 @@ RecordOrError parse_record(std::string_view text) {
         lines.push_back(line);
         start = end + 1;
     }
-    if (lines.size() != 3) {
+    if (lines.size() != 3 && lines.size() != 4) {
         return fault("has " + std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines") +
-                     ", not 3 (the name, the password digest and the board)");
+                     ", not 3 (the name, the password digest and the board) or 4 (the board's size before it)");
     }
     if (!last_ended) {
-        return fault("line 3 does not end in LF or CR LF");
+        return fault("line " + std::to_string(lines.size()) + " does not end in LF or CR LF");
     }
     if (lf && cr_lf) {
         return fault("mixes LF and CR LF line ends");
@@ -257,7 +298,15 @@ RecordOrError parse_record(std::string_view text) {
     if (!affordable_digest(record.digest)) {
         return fault("line 2 is a password digest too costly to check");
     }
-    if (std::optional<RecordError> why = read_board(lines[2], record)) {
+    BoardSize size = standard_size;
+    if (lines.size() == 4) {
+        auto given = size_line(lines[2]);
+        if (const auto* why = std::get_if<std::string>(&given)) {
+            return fault(*why);
+        }
+        size = std::get<BoardSize>(given);
+    }
+    if (std::optional<RecordError> why = read_board(lines.back(), size, static_cast<int>(lines.size()), record)) {
         return std::move(*why);
     }
     return record;

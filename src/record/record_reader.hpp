@@ -22,7 +22,7 @@ inline constexpr std::size_t record_name_limit = 256;
 struct Record {
     std::string name;
     std::string digest;  // the password's Argon2id digest, libsodium's text form
-    Board board{};       // S top left, F bottom right, 0 where the player stands unless on S
+    Board board{};       // of any size carvable; S top left, F bottom right, 0 where the player stands unless on S
     int row = 0;         // the player's cell: the 0, or the start when on_start
     int column = 0;
     bool on_start = true;  // no 0 on the board: the player stood on S
@@ -43,12 +43,14 @@ using RecordOrError = std::variant<Record, RecordError>;
 // (C0, DEL, C1). It must accept exactly what the save dialogue accepts.
 bool acceptable_name(std::string_view name);
 
-// Reads a record from its text: exactly three lines, all ending in LF or all
-// in CR LF: a name acceptable_name takes; a digest libsodium takes as an
-// Argon2id string; and the board's 1,250 codes row by row ("*+SF0"), with S
-// top left and F bottom right and nowhere else, at most one 0 (none when the
-// player stood on S), and F reachable from the player through cells that
-// are not walls, moving up, down, left or right as the game does.
+// Reads a record from its text: three lines, or four, all ending in LF or
+// all in CR LF: a name acceptable_name takes; a digest libsodium takes as an
+// Argon2id string; with four lines, the board's size, "size ROWSxCOLS", a
+// size the game carves other than the standard one; and the board's codes
+// row by row ("*+SF0"), 1,250 of them for the standard board (25 rows of
+// 50), with S top left and F bottom right and nowhere else, at most one 0
+// (none when the player stood on S), and F reachable from the player through
+// cells that are not walls, moving up, down, left or right as the game does.
 RecordOrError parse_record(std::string_view text);
 
 // parse_record on the file at path, read only when it is a regular file of

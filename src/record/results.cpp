@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <tuple>
-#include <unordered_map>
-#include <unordered_set>
 
+#include "maze/maze.hpp"
 #include "record/record_file.hpp"
 #include "record/results_platform.hpp"
 
@@ -20,13 +21,14 @@ using namespace std::chrono;
 
 constexpr int largest_count = 999'999'999;
 // The longest line format_result writes, its line feed included:
-// "4294967295 999999999 999999999 999999999 9999-12-31T23:59:59Z resumed".
-constexpr std::size_t longest_line = 70;
-static_assert(results_header.size() + 1 + (kept_mazes + recent_results) * longest_line <= largest_results_file / 5,
+// "4294967295 999999999 999999999 999999999 9999-12-31T23:59:59Z resumed
+// 99x198".
+constexpr std::size_t longest_line = 77;
+constexpr std::size_t header_size = results_header_start.size() + 2;
+static_assert(header_size + (kept_mazes + recent_results) * longest_line <= largest_results_file / 5,
               "what the file keeps must stay far below what is read");
 constexpr std::string_view fresh_word = "fresh";
 constexpr std::string_view resumed_word = "resumed";
-constexpr std::string_view header_start = "maze results ";
 // Moving a damaged file aside tries "results.damaged", then ".1" up to this.
 constexpr int last_damaged_number = 99;
 
@@ -111,15 +113,26 @@ std::vector<std::string_view> fields_of(std::string_view line) {
     }
 }
 
+// What names a result's maze, to tell mazes apart by.
+auto maze_of(const Result& result) {
+    return std::tuple(result.seed, result.rows, result.columns);
+}
+using MazeName = decltype(maze_of(Result{}));
+
+// A size as a results line writes it: "37x74".
+std::string size_field(const Result& result) {
+    return std::to_string(result.rows) + "x" + std::to_string(result.columns);
+}
+
 // For each maze, the index of its best win in results: fewest moves, then
 // fewest seconds, the first of equals; resumed wins are passed over.
-std::unordered_map<std::uint32_t, std::size_t> best_of_each(std::span<const Result> results) {
-    std::unordered_map<std::uint32_t, std::size_t> best;
+std::map<MazeName, std::size_t> best_of_each(std::span<const Result> results) {
+    std::map<MazeName, std::size_t> best;
     for (std::size_t i = 0; i < results.size(); ++i) {
         if (results[i].resumed) {
             continue;
         }
-        const auto [at, first] = best.try_emplace(results[i].seed, i);
+        const auto [at, first] = best.try_emplace(maze_of(results[i]), i);
         if (!first && better_win(results[i], results[at->second])) {
             at->second = i;
         }
@@ -208,7 +221,14 @@ ParsedResults results_in(const std::filesystem::path& file) {
 
 }  // namespace
 
+bool needs_version_2(const Result& result) {
+    return BoardSize{result.rows, result.columns} != standard_size;
+}
+
 std::optional<std::string> result_problem(const Result& result) {
+    if (!carvable({result.rows, result.columns})) {
+        return "the maze's size is not one the game carves";
+    }
     if (result.moves < 1 || result.moves > largest_count) {
         return "the moves are not from 1 to 999999999";
     }
@@ -228,14 +248,18 @@ std::optional<std::string> result_problem(const Result& result) {
 }
 
 std::string format_result(const Result& result) {
-    return std::to_string(result.seed) + " " + std::to_string(result.moves) + " " + std::to_string(result.shortest) +
-           " " + std::to_string(result.seconds) + " " + format_when(result.when) + " " +
-           std::string(result.resumed ? resumed_word : fresh_word);
+    std::string line = std::to_string(result.seed) + " " + std::to_string(result.moves) + " " +
+                       std::to_string(result.shortest) + " " + std::to_string(result.seconds) + " " +
+                       format_when(result.when) + " " + std::string(result.resumed ? resumed_word : fresh_word);
+    if (BoardSize{result.rows, result.columns} != standard_size) {
+        line += " " + size_field(result);
+    }
+    return line;
 }
 
-std::optional<Result> parse_result(std::string_view line) {
+std::optional<Result> parse_result(std::string_view line, unsigned version) {
     const std::vector<std::string_view> fields = fields_of(line);
-    if (fields.size() != 6) {
+    if (fields.size() < 6) {
         return std::nullopt;
     }
     const auto seed = parse_number(fields[0], UINT32_MAX);
@@ -247,21 +271,38 @@ std::optional<Result> parse_result(std::string_view line) {
     if (!seed || !moves || !shortest || !seconds_taken || !when || (!fresh && fields[5] != resumed_word)) {
         return std::nullopt;
     }
-    const Result result{static_cast<std::uint32_t>(*seed),
-                        static_cast<int>(*moves),
-                        static_cast<int>(*shortest),
-                        static_cast<int>(*seconds_taken),
-                        *when,
-                        !fresh};
-    if (result_problem(result)) {
+    Result result{static_cast<std::uint32_t>(*seed),
+                  static_cast<int>(*moves),
+                  static_cast<int>(*shortest),
+                  static_cast<int>(*seconds_taken),
+                  *when,
+                  !fresh};
+    // The fields after these, each in its place and only where a line
+    // needs it: the size of a maze that is not standard.
+    std::size_t next = 6;
+    if (version >= 2 && next < fields.size()) {
+        const std::size_t x = fields[next].find('x');
+        const auto rows = x == std::string_view::npos ? std::nullopt : parse_number(fields[next].substr(0, x), 999);
+        const auto columns = x == std::string_view::npos ? std::nullopt : parse_number(fields[next].substr(x + 1), 999);
+        if (rows && columns) {
+            result.rows = static_cast<int>(*rows);
+            result.columns = static_cast<int>(*columns);
+            if (!needs_version_2(result)) {
+                return std::nullopt;  // the standard size is never written
+            }
+            ++next;
+        }
+    }
+    if (next != fields.size() || result_problem(result)) {
         return std::nullopt;
     }
     return result;
 }
 
 std::string format_results(std::span<const Result> results) {
-    std::string text(results_header);
-    text += '\n';
+    const bool version_2 = std::any_of(results.begin(), results.end(), needs_version_2);
+    std::string text(results_header_start);
+    text += version_2 ? "2\n" : "1\n";
     for (const Result& result : results) {
         text += format_result(result);
         text += '\n';
@@ -273,6 +314,7 @@ ParsedResults parse_results(std::string_view text) {
     ParsedResults parsed;
     std::vector<std::size_t> damaged;
     std::size_t number = 0;
+    unsigned version = 0;
     while (!text.empty()) {
         ++number;
         const std::size_t end = text.find('\n');
@@ -283,22 +325,26 @@ ParsedResults parse_results(std::string_view text) {
             line.remove_suffix(1);
         }
         if (number == 1) {
-            if (whole && line == results_header) {
+            // The version named, 0 for none.
+            const std::uint64_t named =
+                line.starts_with(results_header_start)
+                    ? parse_number(line.substr(results_header_start.size()), UINT32_MAX).value_or(0)
+                    : 0;
+            if (whole && named >= 1 && named <= newest_results_version) {
+                version = static_cast<unsigned>(named);
                 continue;
             }
-            const auto version = line.starts_with(header_start)
-                                     ? parse_number(line.substr(header_start.size()), UINT32_MAX)
-                                     : std::nullopt;
-            if (whole && version && *version > 1) {
+            if (whole && named > newest_results_version) {
                 parsed.newer = true;
                 parsed.problem = "it is from a newer version of the game (\"" + std::string(line) + "\")";
             } else {
-                parsed.problem = "it does not begin with the line \"" + std::string(results_header) + "\"";
+                parsed.problem = "it does not begin with the line \"" + std::string(results_header_start) +
+                                 "1\" or \"" + std::string(results_header_start) + "2\"";
             }
             return parsed;
         }
         // A line without its line end was cut short, whatever it holds.
-        if (const auto result = whole ? parse_result(line) : std::nullopt) {
+        if (const auto result = whole ? parse_result(line, version) : std::nullopt) {
             parsed.results.push_back(*result);
         } else {
             damaged.push_back(number);
@@ -313,6 +359,10 @@ ParsedResults parse_results(std::string_view text) {
     return parsed;
 }
 
+bool same_maze(const Result& a, const Result& b) {
+    return maze_of(a) == maze_of(b);
+}
+
 bool better_win(const Result& a, const Result& b) {
     return a.moves < b.moves || (a.moves == b.moves && a.seconds < b.seconds);
 }
@@ -324,10 +374,10 @@ std::vector<Result> kept_results(std::span<const Result> results) {
     // Walking back from the latest win, each maze met for the first time is
     // one of those last won, until kept_mazes of them are found.
     const auto best = best_of_each(results);
-    std::unordered_set<std::uint32_t> mazes;
+    std::set<MazeName> mazes;
     for (std::size_t i = results.size(); i-- > 0 && mazes.size() < kept_mazes;) {
-        if (!results[i].resumed && mazes.insert(results[i].seed).second) {
-            keep[best.at(results[i].seed)] = true;
+        if (!results[i].resumed && mazes.insert(maze_of(results[i])).second) {
+            keep[best.at(maze_of(results[i]))] = true;
         }
     }
     std::vector<Result> kept;
@@ -341,10 +391,12 @@ std::vector<Result> kept_results(std::span<const Result> results) {
 
 std::vector<Result> best_results(std::span<const Result> results) {
     std::vector<Result> bests;
-    for (const auto& [seed, index] : best_of_each(results)) {
+    for (const auto& [maze, index] : best_of_each(results)) {
         bests.push_back(results[index]);
     }
-    const auto order = [](const Result& r) { return std::tuple(r.moves - r.shortest, r.seconds, r.when, r.seed); };
+    const auto order = [](const Result& r) {
+        return std::tuple(r.moves - r.shortest, r.seconds, r.when, r.seed, r.rows, r.columns);
+    };
     std::sort(bests.begin(), bests.end(), [&](const Result& a, const Result& b) { return order(a) < order(b); });
     return bests;
 }
@@ -353,27 +405,37 @@ std::string results_table(std::span<const Result> bests) {
     if (bests.empty()) {
         return "No results yet: win a game first.\n";
     }
-    using Row = std::array<std::string, 5>;
-    std::vector<Row> rows{{"seed", "moves", "shortest", "time", "date"}};
+    // The size column only where a maze is not standard, and there blank
+    // for those that are.
+    const bool sizes = std::any_of(bests.begin(), bests.end(), needs_version_2);
+    using Row = std::array<std::string, 6>;
+    std::vector<Row> rows{{"seed", "moves", "shortest", "time", "date", sizes ? "size" : ""}};
     for (const Result& result : bests) {
         char time[32];
         std::snprintf(time, sizeof time, "%d:%02d", result.seconds / 60, result.seconds % 60);
         rows.push_back({std::to_string(result.seed), std::to_string(result.moves), std::to_string(result.shortest),
-                        time, format_when(result.when).substr(0, 10)});
+                        time, format_when(result.when).substr(0, 10),
+                        needs_version_2(result) ? size_field(result) : ""});
     }
-    std::array<std::size_t, 5> widths{};
+    std::array<std::size_t, 6> widths{};
     for (const Row& row : rows) {
         for (std::size_t column = 0; column < row.size(); ++column) {
             widths[column] = std::max(widths[column], row[column].size());
         }
     }
-    // Numbers and times right-aligned under their headings, the date last.
+    // Numbers and times right-aligned under their headings, then the date
+    // and the size, left-aligned; no blanks end a line.
     std::string table;
     for (const Row& row : rows) {
-        for (std::size_t column = 0; column + 1 < row.size(); ++column) {
-            table.append(widths[column] - row[column].size(), ' ').append(row[column]).append("  ");
+        std::string line;
+        for (std::size_t column = 0; column < 4; ++column) {
+            line.append(widths[column] - row[column].size(), ' ').append(row[column]).append("  ");
         }
-        table.append(row.back()).append("\n");
+        line.append(row[4]);
+        if (!row[5].empty()) {
+            line.append(widths[4] - row[4].size() + 2, ' ').append(row[5]);
+        }
+        table.append(line).append("\n");
     }
     return table;
 }
@@ -479,7 +541,7 @@ AddedResult add_result(const std::filesystem::path& file, const Result& win, mil
     }
 
     added.new_best = !win.resumed && std::none_of(results.begin(), results.end(), [&win](const Result& earlier) {
-        return earlier.seed == win.seed && !earlier.resumed && !better_win(win, earlier);
+        return same_maze(earlier, win) && !earlier.resumed && !better_win(win, earlier);
     });
     results.push_back(win);
     if (const std::error_code error = replace_file(target, format_results(kept_results(results)))) {

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "maze/board.hpp"
+
 namespace maze {
 
 // One won game.
@@ -22,6 +24,8 @@ struct Result {
     int seconds = 0;                // from the first drawing of the maze to the win
     std::chrono::sys_seconds when;  // the moment of the win, UTC
     bool resumed = false;           // started from a saved board: kept, but never a best
+    int rows = MAZE_SIZE2;          // the maze's size: with the seed, it names the maze
+    int columns = MAZE_SIZE;
 
     friend bool operator==(const Result&, const Result&) = default;
 };
@@ -29,17 +33,28 @@ struct Result {
 // The results file's text, line by line (each line ends with a line feed;
 // CR LF is read too):
 //
-//   maze results 1
+//   maze results 2
 //   20250314 212 198 95 2025-03-14T09:26:53Z fresh
+//   20250314 530 466 301 2025-03-14T10:02:11Z fresh 37x74
 //
 // The first line names the format and its version. Each further line is one
 // win, in the order they were won: the seed, the moves, the shortest way,
 // the seconds, the moment in UTC (ISO 8601) and "fresh" or "resumed",
-// separated by single spaces. Numbers are decimal without sign or leading
-// zeros; moves and the shortest way run from 1 and seconds from 0, all below
-// 10^9, and the moves are never fewer than the shortest way. An empty file
-// holds no results.
-inline constexpr std::string_view results_header = "maze results 1";
+// separated by single spaces; then, for a maze other than the standard
+// 25 x 50, its size as ROWSxCOLS (a size the game carves). Numbers are
+// decimal without sign or leading zeros; moves and the shortest way run from
+// 1 and seconds from 0, all below 10^9, and the moves are never fewer than
+// the shortest way. An empty file holds no results.
+//
+// Version 1 has no field after "fresh" or "resumed"; a file is written as
+// version 1 while none of its lines has one, so that a file of standard
+// games still reads in games that know only version 1. Both are read; a
+// line of version 1 with a further field is damaged.
+inline constexpr std::string_view results_header_start = "maze results ";
+inline constexpr unsigned newest_results_version = 2;
+
+// Whether a line of result has a field that only version 2 knows.
+bool needs_version_2(const Result& result);
 
 // How many of the latest wins the file keeps besides the bests.
 inline constexpr std::size_t recent_results = 100;
@@ -51,17 +66,19 @@ inline constexpr std::size_t kept_mazes = 10'000;
 // game keeps fills a fifth of it at most.
 inline constexpr std::size_t largest_results_file = 4 * 1024 * 1024;
 
-// What is wrong with result, in a few words (ranges as above), or nothing.
+// What is wrong with result, in a few words (ranges and sizes as above), or
+// nothing.
 std::optional<std::string> result_problem(const Result& result);
 
 // One line of the file, without its line feed. result must have no problem.
 std::string format_result(const Result& result);
 
 // The result on line (without its line end), or nothing unless the line is
-// exactly what format_result writes.
-std::optional<Result> parse_result(std::string_view line);
+// exactly what format_result writes, in a file of this version.
+std::optional<Result> parse_result(std::string_view line, unsigned version = newest_results_version);
 
-// The whole file's text for these results, the header first.
+// The whole file's text for these results, the header first: version 2
+// when a line needs it, else version 1.
 std::string format_results(std::span<const Result> results);
 
 struct ParsedResults {
@@ -78,6 +95,9 @@ struct ParsedResults {
 // Reads the results file's text, strictly.
 ParsedResults parse_results(std::string_view text);
 
+// Whether two results are of the same maze: the same seed and size.
+bool same_maze(const Result& a, const Result& b);
+
 // Whether a is a better win of the same maze than b: fewer moves, then fewer
 // seconds. Says nothing of resumed games, which are never a best.
 bool better_win(const Result& a, const Result& b);
@@ -89,12 +109,15 @@ bool better_win(const Result& a, const Result& b);
 std::vector<Result> kept_results(std::span<const Result> results);
 
 // The best result of each maze, best first: fewest moves above the shortest
-// way, then fewest seconds, then earliest, then lowest seed.
+// way, then fewest seconds, then earliest, then lowest seed, then smallest
+// size (fewest rows, then fewest columns).
 std::vector<Result> best_results(std::span<const Result> results);
 
 // The table `maze --results` prints: a heading line and one line per result
 // with the columns seed, moves, shortest way, time (m:ss) and UTC date, in
-// the order given; with no results, one line saying so.
+// the order given, and where any maze is not standard a column "size" that
+// names the size (ROWSxCOLS) of each that is not; with no results, one line
+// saying so.
 std::string results_table(std::span<const Result> bests);
 
 // Looks up one environment variable: its value, or nothing when unset.

@@ -199,6 +199,26 @@ TEST(BoardWords, TextIsSetInLinesThatFit) {
     }
 }
 
+// The edge is where the board ends, whatever its size.
+TEST(BoardWords, TheEdgeIsWhereTheBoardEndsWhateverItsSize) {
+    struct Case {
+        BoardSize size;
+        Spot at;
+        Way way;
+        std::string words;
+    };
+    const std::vector<Case> cases{
+        {{5, 10}, {4, 9}, Way::right, "Edge."},    {{5, 10}, {4, 9}, Way::down, "Edge."},
+        {{5, 10}, {3, 8}, Way::down, "Wall."},     {{99, 198}, {24, 49}, Way::right, "Wall."},
+        {{99, 198}, {24, 49}, Way::down, "Wall."}, {{99, 198}, {98, 197}, Way::down, "Edge."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.rows) + "x" + std::to_string(c.size.columns) + " at " +
+                     std::to_string(c.at.row) + ", " + std::to_string(c.at.column));
+        EXPECT_EQ(refused_words(Board(c.size, WALL), c.at, c.way), c.words);
+    }
+}
+
 TEST(BoardWords, TheDrawnBoardIsReadBackWithThePlayerAndTheTrail) {
     Board drawn = small_maze();
     drawn[0][1] = TRAIL;

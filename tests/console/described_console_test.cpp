@@ -146,6 +146,44 @@ TEST(DescribedConsole, AWholeGameIsToldInPlainLines) {
     EXPECT_FALSE(log.starts_with("\n"));
 }
 
+// A maze of any size is told by its own corners and edges: where F lies
+// from S, the edge at the end of the top row, the shortest way and the win.
+TEST(DescribedConsole, AMazeOfAnySizeIsToldByItsOwnEdges) {
+    struct Case {
+        BoardSize size;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {{5, 10},
+         {"At S. Open: right. F: 9 right, 4 down.", "Shortest way 13.", "Down.", "Edge.", "F down.",
+          "You reached F. You win!"}},
+        {{99, 198},
+         {"At S. Open: right.", "F: 197 right, 98 down.", "Shortest way 295.", "Down.", "Edge.", "F down.",
+          "You reached F. You win!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.rows) + "x" + std::to_string(c.size.columns));
+        testing::FakeTty tty{{80, 24}};
+        tty.add_input("li" + repeat('d', c.size.columns - 1) + "d" + repeat('s', c.size.rows - 1));
+        DescribedConsole console{tty};
+        SeededRandom random{[] { return 0; }};
+        Game game{console, random, c.size};
+        Board board(c.size, WALL);
+        std::ranges::fill(board[0], OPEN);
+        for (auto row : board) {
+            row[c.size.columns - 1] = OPEN;
+        }
+        board[0][0] = START;
+        board[c.size.rows - 1][c.size.columns - 1] = FINISH;
+        game.maze.arr = board;
+        game.score.shortest = shortest_way(game.maze.arr);
+        game.output();
+        EXPECT_EQ(game.play(), 0);
+        expect_plain(tty.log());
+        expect_lines_in_order(tty.log(), c.lines);
+    }
+}
+
 // A step after the rules brings the maze back even when it meets a wall, and
 // says so before the wall.
 TEST(DescribedConsole, AStepIntoAWallAfterTheRulesIsBackInTheMaze) {

@@ -103,12 +103,13 @@ bool digest_ok(const std::string& digest) {
 // Whether F is reachable from (row, column) by steps up, down, left and
 // right onto cells that are not walls: a depth-first flood.
 bool reaches_finish(const Board& board, int row, int column) {
-    std::array<std::array<bool, MAZE_SIZE>, MAZE_SIZE2> visited{};
+    std::vector<std::vector<bool>> visited(static_cast<std::size_t>(board.rows()),
+                                           std::vector<bool>(static_cast<std::size_t>(board.columns())));
     std::vector<std::array<int, 2>> stack{{row, column}};
     while (!stack.empty()) {
         const auto [r, c] = stack.back();
         stack.pop_back();
-        if (r < 0 || r >= MAZE_SIZE2 || c < 0 || c >= MAZE_SIZE || visited[r][c] || board[r][c] == WALL) {
+        if (r < 0 || r >= board.rows() || c < 0 || c >= board.columns() || visited[r][c] || board[r][c] == WALL) {
             continue;
         }
         if (board[r][c] == FINISH) {
@@ -146,15 +147,40 @@ void check_accepted(std::string_view text, const Record& record) {
             lines.back() += c;
         }
     }
-    MUST(lines.size() == 4 && lines[3].empty());
+    // Three lines, or four with the board's size third.
+    MUST((lines.size() == 4 || lines.size() == 5) && lines.back().empty());
 
     MUST(record.name == lines[0]);
     MUST(name_ok(record.name));
     MUST(record.digest == lines[1]);
     MUST(digest_ok(record.digest));
 
-    const std::string& cells = lines[2];
-    MUST(cells.size() == static_cast<std::size_t>(MAZE_SIZE2) * MAZE_SIZE);
+    int rows = MAZE_SIZE2;
+    int columns = MAZE_SIZE;
+    if (lines.size() == 5) {
+        // "size ROWSxCOLS": numbers without a leading zero, rows odd from 5
+        // to 99, columns even from 10 to 198, not the standard 25x50.
+        const std::string& size = lines[2];
+        MUST(size.rfind("size ", 0) == 0);
+        const std::size_t x = size.find('x');
+        MUST(x != std::string::npos);
+        const std::string row_digits = size.substr(5, x - 5);
+        const std::string column_digits = size.substr(x + 1);
+        for (const std::string* digits : {&row_digits, &column_digits}) {
+            MUST(!digits->empty() && digits->size() <= 3 && digits->front() != '0');
+            for (const char c : *digits) {
+                MUST(within(static_cast<unsigned char>(c), '0', '9'));
+            }
+        }
+        rows = std::stoi(row_digits);
+        columns = std::stoi(column_digits);
+        MUST(rows >= 5 && rows <= 99 && rows % 2 == 1 && columns >= 10 && columns <= 198 && columns % 2 == 0);
+        MUST(!(rows == MAZE_SIZE2 && columns == MAZE_SIZE));
+    }
+    MUST(record.board.rows() == rows && record.board.columns() == columns);
+
+    const std::string& cells = lines[lines.size() - 2];
+    MUST(cells.size() == static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
     int players = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const char code = cells[i];
@@ -164,7 +190,7 @@ void check_accepted(std::string_view text, const Record& record) {
         if (code == PLAYER) {
             ++players;
             MUST(!record.on_start);
-            MUST(record.row == static_cast<int>(i) / MAZE_SIZE && record.column == static_cast<int>(i) % MAZE_SIZE);
+            MUST(record.row == static_cast<int>(i) / columns && record.column == static_cast<int>(i) % columns);
         }
     }
     MUST(players <= 1);

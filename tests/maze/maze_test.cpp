@@ -59,18 +59,14 @@ private:
     std::deque<std::uint32_t> values_;
 };
 
-Board filled(char code) {
-    Board board;
-    for (auto row : board) {
-        std::ranges::fill(row, code);
-    }
-    return board;
+Board filled(char code, BoardSize size = standard_size) {
+    return Board(size, code);
 }
 
 std::set<Cell> cells_with(const Board& board, char code) {
     std::set<Cell> cells;
-    for (int r = 0; r < MAZE_SIZE2; ++r) {
-        for (int c = 0; c < MAZE_SIZE; ++c) {
+    for (int r = 0; r < board.rows(); ++r) {
+        for (int c = 0; c < board.columns(); ++c) {
             if (board[r][c] == code) {
                 cells.emplace(r, c);
             }
@@ -273,6 +269,45 @@ TEST(BorderOpenings, OpenTheBorderCellAndItsGuardedInnerNeighbour) {
     }
 }
 
+// On a board other than the standard one, an opening of the top or bottom
+// row takes its column from a draw over the columns, one of the left or
+// right column its row from a draw over the rows: a draw of 7 is row 2 of a
+// board of 5 rows, and column 7 of one of 10 columns.
+TEST(BorderOpenings, DrawTheirPlaceAlongTheSideTheyAreOn) {
+    struct Case {
+        const char* name;
+        BoardSize size;
+        std::uint32_t edge;
+        std::uint32_t pos;
+        std::set<Cell> opened;
+    };
+    const std::vector<Case> cases{
+        {"top of a wide board", {5, 198}, 0, 150, {{0, 150}, {1, 150}}},
+        {"right of a wide board", {5, 198}, 1, 7, {{2, 197}, {2, 196}}},
+        {"right of a wide board at the finish corner", {5, 198}, 1, 4, {{4, 197}}},
+        {"bottom of a wide board", {5, 198}, 2, 197 + 198, {{4, 197}}},
+        {"left of a wide board", {5, 198}, 3, 9, {{4, 0}, {4, 1}}},
+        {"top of a tall board", {99, 10}, 0, 17, {{0, 7}, {1, 7}}},
+        {"right of a tall board", {99, 10}, 1, 60, {{60, 9}, {60, 8}}},
+        {"bottom of a tall board", {99, 10}, 2, 3, {{98, 3}, {97, 3}}},
+        {"left of a tall board", {99, 10}, 3, 98, {{98, 0}, {98, 1}}},
+        {"left of the smallest board", {5, 10}, 3, 7, {{2, 0}, {2, 1}}},
+        {"right of the largest board", {99, 198}, 1, 150, {{51, 197}, {51, 196}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> script;
+        for (int i = 0; i < border_openings(c.size); ++i) {
+            script.insert(script.end(), {c.edge, c.pos});
+        }
+        ScriptedRandom random(script);
+        Board board = filled(WALL, c.size);
+        open_borders(board, random);
+        EXPECT_EQ(cells_with(board, OPEN), c.opened);
+        EXPECT_EQ(random.left(), 0U);
+    }
+}
+
 TEST(BorderOpenings, LeaveCellsThatAreNotWallsAlone) {
     Board board = filled(WALL);
     board[1][7] = START;
@@ -358,6 +393,175 @@ TEST(ReachabilitySearch, FindsTheFinishOnlyThroughOpenCells) {
     }
 }
 
+std::string size_name(BoardSize size) {
+    return std::to_string(size.rows) + "x" + std::to_string(size.columns);
+}
+
+// The sizes carved in the tests below: the named ones, the extremes of each
+// side, and one whose middle row lies between two lattice rows and whose
+// middle columns' even one is nearer the left.
+const std::vector<BoardSize> carved_sizes{
+    {13, 26}, {25, 50}, {37, 74}, {49, 98}, {5, 10}, {5, 198}, {99, 10}, {99, 198}, {27, 52},
+};
+
+TEST(Carving, StartsAtTheLatticeCellNearestTheMiddle) {
+    struct Case {
+        BoardSize size;
+        LatticeCell start;
+    };
+    const std::vector<Case> cases{
+        {{25, 50}, {12, 25}},  {{13, 26}, {6, 13}},  {{37, 74}, {18, 37}}, {{49, 98}, {24, 49}}, {{5, 10}, {2, 5}},
+        {{99, 198}, {48, 99}}, {{27, 52}, {12, 25}}, {{27, 54}, {12, 27}}, {{7, 12}, {2, 5}},    {{9, 14}, {4, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(size_name(c.size));
+        EXPECT_EQ(carving_start(c.size), c.start);
+    }
+}
+
+TEST(Carving, EachSizeGetsTheStandardBordersShareOfOpenings) {
+    struct Case {
+        BoardSize size;
+        int openings;  // ten for each 146 cells of the border, to the nearest
+    };
+    const std::vector<Case> cases{
+        {{25, 50}, 10},   // 146 cells
+        {{13, 26}, 5},    // 74: 5.07
+        {{37, 74}, 15},   // 218: 14.9
+        {{49, 98}, 20},   // 290: 19.9
+        {{5, 10}, 2},     // 26: 1.78
+        {{5, 198}, 28},   // 402: 27.5
+        {{99, 10}, 15},   // 214: 14.7
+        {{99, 198}, 40},  // 590: 40.4
+        {{27, 52}, 11},   // 154: 10.5
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(size_name(c.size));
+        EXPECT_EQ(border_openings(c.size), c.openings);
+    }
+}
+
+// Of every size, for a run of seeds: the carving opens every lattice cell
+// as one tree from its start and nothing else; the openings add cells on
+// the border (and each one's inner neighbour) only, within the board; the
+// finish is reached from the start; S and F stand in their corners alone;
+// and the same second gives the same maze.
+TEST(Generation, EverySizeGivesATreeOverItsLatticeItsOpeningsAndAWayFromSToF) {
+    for (const BoardSize size : carved_sizes) {
+        const std::size_t lattice_cells =
+            static_cast<std::size_t>((size.rows + 1) / 2) * static_cast<std::size_t>(size.columns / 2);
+        for (std::int64_t seconds = 1765800000; seconds < 1765800020; ++seconds) {
+            SCOPED_TRACE(size_name(size) + ", seed " + std::to_string(seconds));
+            SeededRandom carving_random = fixed_clock(seconds);
+            carving_random.reseed();
+            Board tree = filled(OPEN, size);
+            carve(tree, carving_random);
+            const std::set<Cell> open = cells_with(tree, OPEN);
+            ASSERT_EQ(open.size(), 2 * lattice_cells - 1);
+            std::size_t lattice = 0;
+            for (const Cell& cell : open) {
+                lattice += is_lattice(cell) ? 1 : 0;
+                ASSERT_FALSE(cell.first % 2 == 1 && cell.second % 2 == 0) << "odd row, even column stays closed";
+            }
+            EXPECT_EQ(lattice, lattice_cells);
+            const auto [reached, edges] = reach_and_edges(open, {carving_start(size).row, carving_start(size).column});
+            EXPECT_EQ(reached, open.size()) << "connected";
+            EXPECT_EQ(edges, open.size() - 1) << "no loops";
+
+            SeededRandom inner = fixed_clock(seconds);
+            CountingRandom random(inner);
+            Maze maze(size);
+            maze.generate(random);
+            EXPECT_EQ(random.reseeds, 1);
+            EXPECT_EQ(random.draws, static_cast<int>(2 * lattice_cells - 1) * 4 + 2 * border_openings(size));
+            ASSERT_EQ(maze.arr.size(), size);
+            EXPECT_EQ(maze.arr[0][0], START);
+            EXPECT_EQ(maze.arr[size.rows - 1][size.columns - 1], FINISH);
+            EXPECT_EQ(cells_with(maze.arr, START).size() + cells_with(maze.arr, FINISH).size(), 2U);
+            EXPECT_TRUE(maze.pathFound);
+            std::set<Cell> walkable = cells_with(maze.arr, OPEN);
+            walkable.insert({0, 0});
+            walkable.insert({size.rows - 1, size.columns - 1});
+            EXPECT_EQ(reachable(walkable, {0, 0}).count({size.rows - 1, size.columns - 1}), 1U)
+                << "F is reached from S";
+
+            // What the openings added: cells on the border, or just inside
+            // it, two for each opening at most.
+            std::set<Cell> added = cells_with(maze.arr, OPEN);
+            for (const Cell& cell : open) {
+                added.erase(cell);
+            }
+            for (const auto& [r, c] : added) {
+                const bool border = r == 0 || c == 0 || r == size.rows - 1 || c == size.columns - 1;
+                const bool inside_border = r == 1 || c == 1 || r == size.rows - 2 || c == size.columns - 2;
+                EXPECT_TRUE(border || inside_border) << r << ", " << c;
+            }
+            EXPECT_LE(added.size(), 2U * static_cast<std::size_t>(border_openings(size)));
+
+            SeededRandom again = fixed_clock(seconds);
+            Maze same(size);
+            same.generate(again);
+            EXPECT_EQ(same.arr, maze.arr);
+        }
+    }
+}
+
+// FNV-1a over the standard boards generated from a run of seeds, each board
+// row by row: any change to the carving, the openings or the placing of S
+// and F changes it.
+std::uint64_t boards_digest(std::uint32_t first_seed, std::uint32_t count, BoardSize size = standard_size) {
+    std::uint64_t digest = 14695981039346656037ULL;
+    for (std::uint32_t at = 0; at < count; ++at) {
+        SeededRandom random = fixed_clock(first_seed + at);
+        Maze maze(size);
+        maze.generate(random);
+        for (const auto row : std::as_const(maze.arr)) {
+            for (const char code : row) {
+                digest = (digest ^ static_cast<unsigned char>(code)) * 1099511628211ULL;
+            }
+        }
+    }
+    return digest;
+}
+
+// The standard maze of every seed stays the one players have had: a seed
+// shared, a daily maze or a kept result names the same maze in every
+// version of the game.
+TEST(Generation, TheStandardMazeOfEachSeedStaysAsItWas) {
+    struct Case {
+        std::uint32_t first_seed;
+        std::uint32_t count;
+        std::uint64_t digest;
+    };
+    const std::vector<Case> cases{
+        {0, 1000, 11590909714044688689ULL},
+        {20250101, 1000, 14715718844251290489ULL},
+        {1765800000, 1000, 2268327146562240285ULL},
+        {4294966296U, 1000, 5268878270668373562ULL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("seeds from " + std::to_string(c.first_seed));
+        EXPECT_EQ(boards_digest(c.first_seed, c.count), c.digest);
+    }
+}
+
+// So do the mazes of the other sizes, once made: on any machine, and in
+// later versions, a seed and a size name one maze.
+TEST(Generation, TheMazeOfEachSeedAndSizeStaysTheSame) {
+    struct Case {
+        BoardSize size;
+        std::uint64_t digest;
+    };
+    const std::vector<Case> cases{
+        {{13, 26}, 15864982238922382413ULL}, {{37, 74}, 13562544709468911668ULL}, {{49, 98}, 18296774011767429826ULL},
+        {{5, 10}, 11992557996122523715ULL},  {{99, 198}, 5920151362583946756ULL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(size_name(c.size));
+        EXPECT_EQ(boards_digest(1765800000, 200, c.size), c.digest);
+    }
+}
+
 TEST(Generation, PassesTheCheckOnTheFirstCarvingAndPlacesStartAndFinish) {
     for (std::int64_t seconds = 1765800000; seconds < 1765800100; ++seconds) {
         SCOPED_TRACE(seconds);
@@ -368,7 +572,7 @@ TEST(Generation, PassesTheCheckOnTheFirstCarvingAndPlacesStartAndFinish) {
         EXPECT_EQ(random.reseeds, 1);
         EXPECT_EQ(random.draws, 649 * 4 + 20);
         EXPECT_TRUE(maze.pathFound);
-        EXPECT_EQ(maze.arr2[Maze::hb][Maze::lb], OPEN) << "the search never enters the finish";
+        EXPECT_EQ(maze.arr2[maze.hb()][maze.lb()], OPEN) << "the search never enters the finish";
         EXPECT_EQ(maze.arr[0][0], START);
         EXPECT_EQ(maze.arr[24][49], FINISH);
         EXPECT_EQ(maze.arr[0][1], OPEN);

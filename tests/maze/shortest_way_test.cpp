@@ -79,7 +79,7 @@ TEST(ShortestWay, CountsTheStepsOfTheShortestWayToTheFinish) {
          5 + 73},
         {"from the player's own cell", {top_and_right}, {{{10, 49}, PLAYER}}, {10, 49}, 14},
         {"from beside the finish", {top_and_right}, {}, {23, 49}, 1},
-        {"from the finish itself", {top_and_right}, {{{24, 49}, FINISH}}, finish_square, 0},
+        {"from the finish itself", {top_and_right}, {{{24, 49}, FINISH}}, {24, 49}, 0},
         {"from a wall", {top_and_right}, {}, {5, 5}, std::nullopt},
         {"from above the board", {top_and_right}, {}, {-1, 0}, std::nullopt},
         {"from right of the board", {top_and_right}, {}, {0, 50}, std::nullopt},
@@ -113,20 +113,23 @@ TEST(ShortestWay, OnAnOpenBoardIsTheDistanceAlongTheGrid) {
 // cell starts unknown and takes one more than its best neighbour, sweeping
 // the board until nothing changes.
 std::vector<std::vector<std::optional<int>>> steps_by_relaxation(const Board& board) {
-    std::vector<std::vector<std::optional<int>>> steps(MAZE_SIZE2, std::vector<std::optional<int>>(MAZE_SIZE));
-    if (!passable(board[24][49])) {
+    const int rows = board.rows();
+    const int columns = board.columns();
+    std::vector<std::vector<std::optional<int>>> steps(
+        static_cast<std::size_t>(rows), std::vector<std::optional<int>>(static_cast<std::size_t>(columns)));
+    if (!passable(board[rows - 1][columns - 1])) {
         return steps;
     }
-    steps[24][49] = 0;
+    steps[rows - 1][columns - 1] = 0;
     for (bool changed = true; changed;) {
         changed = false;
-        for (int r = 0; r < MAZE_SIZE2; ++r) {
-            for (int c = 0; c < MAZE_SIZE; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
                 if (!passable(board[r][c])) {
                     continue;
                 }
                 for (const auto& [nr, nc] : {std::pair{r - 1, c}, {r + 1, c}, {r, c - 1}, {r, c + 1}}) {
-                    if (nr < 0 || nr >= MAZE_SIZE2 || nc < 0 || nc >= MAZE_SIZE || !steps[nr][nc]) {
+                    if (!board.contains(nr, nc) || !steps[nr][nc]) {
                         continue;
                     }
                     if (!steps[r][c] || *steps[nr][nc] + 1 < *steps[r][c]) {
@@ -140,25 +143,29 @@ std::vector<std::vector<std::optional<int>>> steps_by_relaxation(const Board& bo
     return steps;
 }
 
-TEST(ShortestWay, AgreesWithRelaxationFromEveryCellOfGeneratedMazes) {
-    for (std::int64_t seconds = 1765800000; seconds < 1765800030; ++seconds) {
-        SCOPED_TRACE(seconds);
-        SeededRandom random([seconds] { return seconds; });
-        Maze maze;
-        maze.generate(random);
-        ASSERT_TRUE(shortest_way(maze.arr).has_value()) << "every generated maze has a way through";
+TEST(ShortestWay, AgreesWithRelaxationFromEveryCellOfGeneratedMazesOfEachSize) {
+    for (const BoardSize size : {standard_size, BoardSize{5, 10}, BoardSize{13, 26}, BoardSize{99, 10},
+                                 BoardSize{5, 198}, BoardSize{37, 74}}) {
+        for (std::int64_t seconds = 1765800000; seconds < 1765800010; ++seconds) {
+            SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns) + ", seed " +
+                         std::to_string(seconds));
+            SeededRandom random([seconds] { return seconds; });
+            Maze maze(size);
+            maze.generate(random);
+            ASSERT_TRUE(shortest_way(maze.arr).has_value()) << "every generated maze has a way through";
 
-        // As generated, then with walls dropped at random so that the
-        // finish is cut off from some cells, or from all.
-        Board cut = maze.arr;
-        for (int i = 0; i < 60; ++i) {
-            cut[random.draw(MAZE_SIZE2)][random.draw(MAZE_SIZE)] = WALL;
-        }
-        for (const Board* board : {&maze.arr, &cut}) {
-            const auto expected = steps_by_relaxation(*board);
-            for (int r = 0; r < MAZE_SIZE2; ++r) {
-                for (int c = 0; c < MAZE_SIZE; ++c) {
-                    ASSERT_EQ(shortest_way(*board, {r, c}), expected[r][c]) << "from " << r << ", " << c;
+            // As generated, then with walls dropped at random so that the
+            // finish is cut off from some cells, or from all.
+            Board cut = maze.arr;
+            for (int i = 0; i < size.rows * size.columns / 20; ++i) {
+                cut[random.draw(size.rows)][random.draw(size.columns)] = WALL;
+            }
+            for (const Board* board : {&maze.arr, &cut}) {
+                const auto expected = steps_by_relaxation(*board);
+                for (int r = 0; r < size.rows; ++r) {
+                    for (int c = 0; c < size.columns; ++c) {
+                        ASSERT_EQ(shortest_way(*board, {r, c}), expected[r][c]) << "from " << r << ", " << c;
+                    }
                 }
             }
         }

@@ -130,6 +130,7 @@ TEST(Drawing, EveryCellOfEachLookAndLayout) {
         Look look;
         WindowSize window;
         std::vector<ShownRow> expected;  // from the top, the legend last for the compact board
+        bool compact = false;            // laid out compactly, whatever the window
     };
     const std::vector<Case> cases{
         {"classic, whole: the markers green on black",
@@ -188,7 +189,8 @@ TEST(Drawing, EveryCellOfEachLookAndLayout) {
                  {full, '2', '2'},
                  {" you  ", '2', '0'},
                  {full, 'b', 'b'},
-                 {" trail", '2', '0'}})}},
+                 {" trail", '2', '0'}})},
+         true},
         {"safe, compact",
          {Palette::safe, true, true},
          {60, 20},
@@ -207,7 +209,8 @@ TEST(Drawing, EveryCellOfEachLookAndLayout) {
                  {full, 'b', 'b'},
                  {" you  ", 'b', '0'},
                  {full, '2', '2'},
-                 {" trail", 'b', '0'}})}},
+                 {" trail", 'b', '0'}})},
+         true},
         {"mono, compact: a solid edge, walls by shape, the upper cell's reversed",
          {Palette::mono, true, true},
          {60, 20},
@@ -219,20 +222,26 @@ TEST(Drawing, EveryCellOfEachLookAndLayout) {
           spans({{" ", 'r', 'r'},
                  {" ", '.', '.'},
                  {half, 'r', 'r'},
-                 {" " + half + " wall  S start  F finish  0 you  \u00B7 trail", '.', '.'}})}},
+                 {" " + half + " wall  S start  F finish  0 you  \u00B7 trail", '.', '.'}})},
+         true},
         {"mono in ASCII, compact: drawn in lines, the last row's cells whole",
          {Palette::mono, false, true},
          {60, 20},
          {spans({{"+----+", '.', '.'}}), spans({{"|S0'.|", '.', '.'}}), spans({{"| |F||", '.', '.'}}),
-          spans({{"+----+", '.', '.'}}), spans({{"| ' _ wall  S start  F finish  0 you  . trail", '.', '.'}})}},
-        {"classic in ASCII in a window too small for the game's board: this board whole, as it fits",
+          spans({{"+----+", '.', '.'}}), spans({{"| ' _ wall  S start  F finish  0 you  . trail", '.', '.'}})},
+         true},
+        {"classic in ASCII in the compact cases' window: whole, having no compact board",
          {Palette::classic, false, true},
          {60, 20},
          {spans({{"S ", '2', '0'}, {blank, '2', '2'}, {blank, '1', '1'}, {blank, 'b', 'b'}})}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const testing::TermSnapshot screen = testing::board_as_shown(c.look, c.window, rows);
+        // A board of a few cells shows whole in any window that holds its
+        // legend: the compact cases lay it out compactly all the same.
+        const testing::TermSnapshot screen = c.compact
+                                                 ? testing::board_as_shown(c.look, c.window, rows, Layout::compact)
+                                                 : testing::board_as_shown(c.look, c.window, rows);
         for (std::size_t row = 0; row < c.expected.size(); ++row) {
             SCOPED_TRACE(row);
             EXPECT_EQ(shown_row(screen, static_cast<int>(row), static_cast<int>(c.expected[row].fg.size())),
@@ -251,7 +260,7 @@ TEST(Drawing, TheLegendListsTheTrailWhileItShows) {
         SCOPED_TRACE(::testing::Message() << "palette " << static_cast<int>(look.palette) << " utf8 " << look.utf8);
         const int legend_row = BoardView(look).has_edge() ? 4 : 2;
         const auto legend = [&](std::span<const std::string_view> rows) {
-            return shown_row(testing::board_as_shown(look, {60, 20}, rows), legend_row, 60).text;
+            return shown_row(testing::board_as_shown(look, {60, 20}, rows, Layout::compact), legend_row, 60).text;
         };
         EXPECT_NE(legend(walked).find(" trail"), std::string::npos);
         EXPECT_EQ(legend(unwalked).find(" trail"), std::string::npos);
@@ -524,7 +533,7 @@ void PrintTo(Shown shown, std::ostream* out) {
 // in colour the background of lower half blocks, by shape their letters; the
 // legend follows, starting with a colour sample, a letter or a wall's shape.
 // In mono the board, and so each of these, starts inside its edge.
-Shown shown_layout(const testing::TermSnapshot& screen, const Look& look) {
+Shown shown_layout(const testing::TermSnapshot& screen, const Look& look, BoardSize board = standard_size) {
     const auto cell = [&screen](int row, int column) -> std::optional<testing::TermCell> {
         if (row >= screen.size.rows || column >= screen.size.columns) {
             return std::nullopt;
@@ -543,12 +552,12 @@ Shown shown_layout(const testing::TermSnapshot& screen, const Look& look) {
     const Shade start = BoardView(look).compact_shade(START);
     const Shade finish = BoardView(look).compact_shade(FINISH);
     const int edge = BoardView(look).has_edge() ? 1 : 0;
-    const int last = edge + (MAZE_SIZE2 - 1) / 2;  // the compact board's last row
-    if (is(edge, edge, U'S') && is(edge + MAZE_SIZE2 - 1, edge + 2 * MAZE_SIZE - 2, U'F')) {
+    const int last = edge + (board.rows - 1) / 2;  // the compact board's last row
+    if (is(edge, edge, U'S') && is(edge + board.rows - 1, edge + 2 * board.columns - 2, U'F')) {
         return Shown::whole;
     }
-    const auto finish_at = [&is, finish, edge](int row) {
-        return is(row, edge + MAZE_SIZE - 1, U'\u2584', finish) || is(row, edge + MAZE_SIZE - 1, U'F');
+    const auto finish_at = [&is, finish, edge, board](int row) {
+        return is(row, edge + board.columns - 1, U'\u2584', finish) || is(row, edge + board.columns - 1, U'F');
     };
     const auto legend_at = [&is](int row) { return is(row, 0, U'\u2588') || is(row, 0, U' ') || is(row, 0, U'|'); };
     if ((is(edge, edge, U'\u2584', start) || is(edge, edge, U'S')) && finish_at(last)) {
@@ -656,7 +665,7 @@ TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
                          << (resized ? ", resized into during play" : ""));
             testing::FakeTty tty(resized ? WindowSize{120, 40} : c.window);
             TerminalConsole console(tty, c.look);
-            EXPECT_EQ(console.board_fits(c.window), c.shown != Shown::cut);
+            EXPECT_EQ(console.board_fits(c.window, standard_size), c.shown != Shown::cut);
             SeededRandom random([] { return 1765800000; });
             Game game(console, random);
             game.check_window();  // with no key to come, the note waits for nothing
@@ -694,6 +703,122 @@ TEST(Drawing, TheWindowsSizeChoosesTheLayout) {
     }
 }
 
+// Mazes of other sizes take their layouts by the same rule as the standard
+// one: the largest board that fits, the status beside it, else under it,
+// else left out, the compact board's legend giving way next, and the board
+// cut around the player where nothing fits. A board narrower than its
+// legend or the status line takes their width where they show, and the
+// status beside the board stands right of the legend. The game is started
+// at its size in each window, and a window is tried on each side of each
+// threshold.
+TEST(Drawing, MazesOfEverySizeTakeTheirLayoutsByTheSameRule) {
+    struct Case {
+        BoardSize size;
+        Look look;
+        WindowSize window;
+        Shown shown;
+        bool legend;
+        std::pair<int, int> status;  // where its first field shows, or (-1, -1)
+    };
+    const Look classic{Palette::classic, true, true};
+    const Look mono{Palette::mono, true, true};
+    constexpr BoardSize small{13, 26};
+    constexpr BoardSize huge{49, 98};
+    constexpr BoardSize tiny{5, 10};
+    constexpr std::pair<int, int> none{-1, -1};
+    const std::vector<Case> cases{
+        // The small board: 52 x 13 whole, 26 x 7 compact.
+        {small, classic, {69, 13}, Shown::whole, false, {9, 54}},
+        {small, classic, {68, 14}, Shown::whole, false, {13, 0}},
+        {small, classic, {52, 14}, Shown::whole, false, {13, 0}},
+        {small, classic, {68, 13}, Shown::whole, false, none},
+        {small, classic, {52, 13}, Shown::whole, false, none},
+        {small, classic, {51, 13}, Shown::compact, true, {8, 0}},
+        {small, classic, {51, 9}, Shown::compact, true, {8, 0}},
+        {small, classic, {67, 8}, Shown::compact, true, {3, 52}},
+        {small, classic, {66, 8}, Shown::compact, true, none},
+        {small, classic, {50, 8}, Shown::compact, true, none},
+        {small, classic, {49, 20}, Shown::compact, false, {3, 28}},
+        {small, classic, {43, 7}, Shown::compact, false, {3, 28}},
+        {small, classic, {42, 7}, Shown::compact, false, none},
+        {small, classic, {26, 7}, Shown::compact, false, none},
+        {small, classic, {25, 7}, Shown::cut, false, none},
+        {small, classic, {26, 6}, Shown::cut, false, none},
+        {small, mono, {71, 15}, Shown::whole, false, {11, 56}},
+        {small, mono, {54, 15}, Shown::whole, false, none},
+        {small, mono, {53, 15}, Shown::compact, true, {10, 0}},
+        {small, mono, {28, 9}, Shown::compact, false, none},
+        {small, mono, {27, 9}, Shown::cut, false, none},
+        // The smallest board: 20 x 5 whole, 10 x 3 compact, shorter than
+        // the status beside it.
+        {tiny, classic, {37, 5}, Shown::whole, false, {1, 22}},
+        {tiny, classic, {36, 6}, Shown::whole, false, none},
+        {tiny, classic, {50, 6}, Shown::whole, false, {1, 22}},
+        {tiny, classic, {20, 5}, Shown::whole, false, none},
+        {tiny, classic, {27, 4}, Shown::compact, false, {0, 12}},
+        {tiny, classic, {26, 4}, Shown::compact, false, none},
+        {tiny, classic, {19, 5}, Shown::compact, false, none},
+        {tiny, classic, {10, 3}, Shown::compact, false, none},
+        {tiny, classic, {30, 2}, Shown::cut, false, none},
+        // The huge board: 196 x 49 whole, 98 x 25 compact.
+        {huge, classic, {213, 49}, Shown::whole, false, {45, 198}},
+        {huge, classic, {212, 50}, Shown::whole, false, {49, 0}},
+        {huge, classic, {196, 49}, Shown::whole, false, none},
+        {huge, classic, {195, 60}, Shown::compact, true, {21, 100}},
+        {huge, classic, {115, 26}, Shown::compact, true, {21, 100}},
+        {huge, classic, {114, 27}, Shown::compact, true, {26, 0}},
+        {huge, classic, {98, 26}, Shown::compact, true, none},
+        {huge, classic, {115, 25}, Shown::compact, false, {21, 100}},
+        {huge, classic, {98, 25}, Shown::compact, false, none},
+        {huge, classic, {120, 24}, Shown::cut, false, none},
+        {huge, classic, {80, 24}, Shown::cut, false, none},
+        {huge, classic, {97, 40}, Shown::cut, false, none},
+        {huge, mono, {215, 51}, Shown::whole, false, {47, 200}},
+        {huge, mono, {198, 51}, Shown::whole, false, none},
+        {huge, mono, {197, 51}, Shown::compact, true, {23, 102}},
+        {huge, mono, {100, 27}, Shown::compact, false, none},
+        {huge, mono, {99, 27}, Shown::cut, false, none},
+        {huge, mono, {80, 24}, Shown::cut, false, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.size.rows << "x" << c.size.columns << " in " << c.window.columns << "x"
+                                          << c.window.rows << " palette " << static_cast<int>(c.look.palette));
+        testing::FakeTty tty(c.window);
+        TerminalConsole console(tty, c.look);
+        EXPECT_EQ(console.board_fits(c.window, c.size), c.shown != Shown::cut);
+        SeededRandom random([] { return 1765800000; });
+        Game game(console, random, c.size);
+        game.check_window();  // with no key to come, the note waits for nothing
+        EXPECT_EQ(tty.log().find("too small for the maze") != std::string::npos, c.shown == Shown::cut);
+        game.start_up();
+        const testing::TermSnapshot screen = tty.screen().snapshot();
+        EXPECT_EQ(shown_layout(screen, c.look, c.size), c.shown);
+        const std::vector<std::string> rows = window_text(screen);
+        const int edge = BoardView(c.look).has_edge() ? 1 : 0;
+        if (c.shown == Shown::compact) {
+            const auto legend_row = static_cast<std::size_t>(2 * edge + (c.size.rows + 1) / 2);
+            const bool legend = rows.size() > legend_row && rows[legend_row].find(" wall") != std::string::npos &&
+                                rows[legend_row].find(" start") != std::string::npos;
+            EXPECT_EQ(legend, c.legend);
+        }
+        EXPECT_EQ(status_at(screen), c.status);
+        if (c.shown == Shown::cut) {
+            // The player, on S, at the window's top left; the size to
+            // enlarge to on the line under the board: the compact board's.
+            EXPECT_EQ(shown_row(screen, edge, edge + 1).text.substr(static_cast<std::size_t>(edge)),
+                      c.look.palette == Palette::mono ? "S" : "\u2584");
+            const BoardView view(c.look, c.size);
+            const WindowSize least = view.least_fitting();
+            EXPECT_EQ(least, view.board_extent(Layout::compact));
+            const std::string size = std::to_string(least.columns) + " x " + std::to_string(least.rows);
+            const auto under = static_cast<std::size_t>(std::min(c.window.rows - 1, least.rows));
+            EXPECT_TRUE(rows[under].ends_with(size)) << rows[under];
+            EXPECT_EQ(rows[under] == "Maze cut: enlarge the window to " + size,
+                      c.window.columns >= static_cast<int>(size.size()) + 32);
+        }
+    }
+}
+
 // The note in windows too small for any board: its lines break between
 // phrases where the window has room for them (50 columns), else between
 // words, and never mid-word; its start always shows.
@@ -702,6 +827,7 @@ TEST(Drawing, TheNoteBreaksBetweenPhrases) {
         Look look;
         WindowSize window;
         std::vector<std::string> rows;
+        BoardSize size = standard_size;  // the maze's
     };
     const Look classic{Palette::classic, true, true};
     const Look mono{Palette::mono, true, true};
@@ -727,13 +853,31 @@ TEST(Drawing, TheNoteBreaksBetweenPhrases) {
          {20, 5},
          {"The window is 20 x", "5: too small for the", "maze. Please enlarge", "it to at least 50 x",
           "13 (100 x 26 for the"}},
+        // The sizes of other mazes: the compact board and the whole one
+        // with its status, of a huge maze and of a small one, whose status
+        // under it is as wide as the standard compact board's.
+        {classic,
+         {90, 20},
+         {"The window is 90 x 20: too small for the maze. Please enlarge it to at least 98 x 25",
+          "(196 x 50 for the whole maze and its status) or press a key to go on."},
+         {49, 98}},
+        {mono,
+         {90, 20},
+         {"The window is 90 x 20: too small for the maze. Please enlarge it to at least 100 x 27",
+          "(198 x 52 for the whole maze and its status) or press a key to go on."},
+         {49, 98}},
+        {classic,
+         {40, 6},
+         {"The window is 40 x 6:", "too small for the maze.", "Please enlarge it to at least 26 x 7 (52",
+          "x 14 for the whole maze and its status)", "or press a key to go on."},
+         {13, 26}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.window.columns << "x" << c.window.rows);
         testing::FakeTty tty(c.window);
         TerminalConsole console(tty, c.look);
         SeededRandom random([] { return 1765800000; });
-        Game game(console, random);
+        Game game(console, random, c.size);
         game.check_window();  // with no key to come, the note waits for nothing
         const std::vector<std::string> rows = testing::window_text(tty.screen().snapshot());
         ASSERT_GE(rows.size(), c.rows.size());
@@ -938,24 +1082,28 @@ TEST(Drawing, EachLookSetsUpTheWindow) {
 // A resize between the layouts draws the board again in the other one, with
 // what was written after it.
 TEST(Drawing, AResizeSwitchesTheLayoutKeepingWhatFollowedTheBoard) {
-    const std::array<std::string_view, 3> rows{"S+*", "*0+", "+*F"};
+    const Board board = testing::pillars();
+    std::vector<std::string_view> rows;
+    for (const auto& row : board) {
+        rows.emplace_back(row.data(), row.size());
+    }
     testing::FakeTty tty({100, 30});
     TerminalConsole console(tty, {Palette::classic, true, true});
     draw_rows(console, rows);
     console.write_line("Do you want to continue? (N/Y)");
     console.flush();
     const auto row_text = [&tty](int row) { return shown_row(tty.screen().snapshot(), row, 30).text; };
-    EXPECT_EQ(row_text(3), "Do you want to continue? (N/Y)");
+    EXPECT_EQ(row_text(25), "Do you want to continue? (N/Y)");
 
     tty.resize({60, 20});
     console.flush();
     EXPECT_TRUE(row_text(0).starts_with("\u2584\u2584\u2584")) << "not compact";
-    EXPECT_EQ(row_text(3), "Do you want to continue? (N/Y)") << "what followed the board is lost";
+    EXPECT_EQ(row_text(14), "Do you want to continue? (N/Y)") << "what followed the board is lost";
 
     tty.resize({100, 30});
     console.flush();
     EXPECT_TRUE(row_text(0).starts_with("S " + block + block)) << "not whole again";
-    EXPECT_EQ(row_text(3), "Do you want to continue? (N/Y)");
+    EXPECT_EQ(row_text(25), "Do you want to continue? (N/Y)");
 }
 
 }  // namespace

@@ -13,6 +13,10 @@ namespace maze {
 namespace {
 
 TEST(Options, TheCommandLineAsReadOrItsProblem) {
+    const std::string resume_alone =
+        "--resume continues the saved maze at its own size; it takes no --seed, --daily or --size";
+    const std::string results_alone =
+        "--results only shows the results; it takes no --seed, --daily, --size or --resume";
     struct Case {
         std::vector<std::string_view> arguments;
         std::string problem;  // "" when the arguments are good
@@ -81,12 +85,15 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         {{"--daily=1"}, "unknown option '--daily=1'"},
         {{"--results", "x"}, "unexpected argument 'x'"},
         {{"--resume", "--palette=safe"}, "", false, false, {}, Palette::safe, false, false, true},
-        {{"--resume", "--seed", "3"}, "--resume continues the saved maze; it takes no --seed or --daily"},
-        {{"--daily", "--resume"}, "--resume continues the saved maze; it takes no --seed or --daily"},
+        {{"--resume", "--seed", "3"}, resume_alone},
+        {{"--daily", "--resume"}, resume_alone},
+        {{"--resume", "--size", "large"}, resume_alone},
+        {{"--size=25x50", "--resume"}, resume_alone},
         // --results plays nothing, so nothing that chooses a game goes with it.
-        {{"--results", "--seed", "4"}, "--results only shows the results; it takes no --seed, --daily or --resume"},
-        {{"--daily", "--results"}, "--results only shows the results; it takes no --seed, --daily or --resume"},
-        {{"--results", "--resume"}, "--results only shows the results; it takes no --seed, --daily or --resume"},
+        {{"--results", "--seed", "4"}, results_alone},
+        {{"--daily", "--results"}, results_alone},
+        {{"--results", "--resume"}, results_alone},
+        {{"--results", "--size", "huge"}, results_alone},
         {{"--results", "--palette", "mono"}, "", false, false, {}, Palette::mono, true},
         {{"--describe", "--seed", "4"}, "", false, false, 4U, {}, false, false, false, true},
         {{"--daily", "--describe"}, "", false, false, {}, {}, false, true, false, true},
@@ -122,6 +129,75 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
 // control characters, C1 controls and bytes that are not UTF-8 show as
 // escapes, and so does the backslash that starts them, whatever message
 // shows the argument.
+// --size takes a name or ROWSxCOLS, any size the carving's lattice takes:
+// rows odd from 5 to 99, columns even from 10 to 198. Whatever else it is
+// given, the message says what it takes.
+TEST(Options, TheSizeByNameOrRowsAndColumns) {
+    const std::string names =
+        "--size takes small (13x26), standard (25x50), large (37x74), huge (49x98) or ROWSxCOLS, not ";
+    const std::string bounds =
+        "--size takes ROWSxCOLS with rows from 5 to 99 and odd, columns from 10 to 198 and even, not ";
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::optional<BoardSize> size;
+        std::string problem;  // "" when the arguments are good
+    };
+    const std::vector<Case> cases{
+        {{}, std::nullopt, ""},
+        {{"--size", "small"}, BoardSize{13, 26}, ""},
+        {{"--size", "standard"}, BoardSize{25, 50}, ""},
+        {{"--size=large"}, BoardSize{37, 74}, ""},
+        {{"--size", "huge"}, BoardSize{49, 98}, ""},
+        {{"--size", "25x50"}, BoardSize{25, 50}, ""},
+        {{"--size", "5x10"}, BoardSize{5, 10}, ""},
+        {{"--size", "99x198"}, BoardSize{99, 198}, ""},
+        {{"--size", "5x198"}, BoardSize{5, 198}, ""},
+        {{"--size=99x10"}, BoardSize{99, 10}, ""},
+        {{"--size", "37x50"}, BoardSize{37, 50}, ""},
+        {{"--size", "007x010"}, BoardSize{7, 10}, ""},
+        {{"--daily", "--size", "large"}, BoardSize{37, 74}, ""},
+        {{"--size", "small", "--seed", "9"}, BoardSize{13, 26}, ""},
+        {{"--size", "3x50"}, {}, bounds + "'3x50'"},
+        {{"--size", "5x8"}, {}, bounds + "'5x8'"},
+        {{"--size", "101x50"}, {}, bounds + "'101x50'"},
+        {{"--size", "99x200"}, {}, bounds + "'99x200'"},
+        {{"--size", "25x51"}, {}, bounds + "'25x51'"},
+        {{"--size", "24x50"}, {}, bounds + "'24x50'"},
+        {{"--size", "0x0"}, {}, bounds + "'0x0'"},
+        {{"--size", "9999x9998"}, {}, bounds + "'9999x9998'"},
+        {{"--size", "Large"}, {}, names + "'Large'"},
+        {{"--size", "big"}, {}, names + "'big'"},
+        {{"--size", ""}, {}, names + "''"},
+        {{"--size", "25X50"}, {}, names + "'25X50'"},
+        {{"--size", "25x"}, {}, names + "'25x'"},
+        {{"--size", "x50"}, {}, names + "'x50'"},
+        {{"--size", "25x50x2"}, {}, names + "'25x50x2'"},
+        {{"--size", "25 x 50"}, {}, names + "'25 x 50'"},
+        {{"--size", "+25x50"}, {}, names + "'+25x50'"},
+        {{"--size", "-5x10"}, {}, names + "'-5x10'"},
+        {{"--size", "12345x10"}, {}, names + "'12345x10'"},
+        {{"--size", "25x50\x1b"}, {}, names + "'25x50\\x1b'"},
+        {{"--size"}, {}, "'--size' needs a size"},
+        {{"--size", "small", "--size", "small"}, {}, "--size may be given only once"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string_view argument : c.arguments) {
+            line += std::string(argument) + " ";
+        }
+        SCOPED_TRACE(line);
+        const auto parsed = parse_options(c.arguments);
+        if (!c.problem.empty()) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+            EXPECT_EQ(std::get<std::string>(parsed), c.problem);
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<std::string>(parsed);
+        EXPECT_EQ(std::get<Options>(parsed).size, c.size);
+        EXPECT_EQ(std::get<Options>(parsed).board_size(), c.size.value_or(standard_size));
+    }
+}
+
 TEST(Options, ArgumentsInMessagesAreShownEscaped) {
     struct Case {
         const char* what;
@@ -214,29 +290,43 @@ TEST(Options, TheHelpNamesTheOptionsTheKeysTheRecordAndWhereToReadMore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string help = usage(c.platform);
-        for (const char* part :
-             {"--help", "--version", "--seed", "--palette", "--results", "--daily", "--resume", "today's date in UTC",
-              "NO_COLOR", "TERM=dumb", "--describe", "arrows", "Record.txt", "maze/results"}) {
+        for (const char* part : {"--help", "--version", "--seed", "--palette", "--results", "--daily", "--resume",
+                                 "--size", "small", "huge", "ROWSxCOLS", "today's date in UTC", "NO_COLOR", "TERM=dumb",
+                                 "--describe", "arrows", "Record.txt", "maze/results"}) {
             EXPECT_NE(help.find(part), std::string::npos) << part;
         }
-        // The sizes it names are those the game takes: each layout with its
-        // status under it and beside it, and alone; in colour and with the
-        // mono board's edge.
-        for (const Palette palette : {Palette::classic, Palette::mono}) {
-            const BoardView view(Look{palette, true, true});
-            for (const Placement placement : {
-                     Placement{Layout::whole, false, StatusPlace::under},
-                     Placement{Layout::whole, false, StatusPlace::right},
-                     Placement{Layout::whole, false, StatusPlace::none},
-                     Placement{Layout::compact, true, StatusPlace::under},
-                     Placement{Layout::compact, true, StatusPlace::right},
-                     Placement{Layout::compact, false, StatusPlace::none},
-                 }) {
-                const WindowSize least = view.least_window(placement);
-                const std::string size = std::to_string(least.columns) + " x " + std::to_string(least.rows);
-                EXPECT_NE(help.find(size), std::string::npos) << size;
+        // The sizes it names are those a maze of the size chosen takes: each
+        // layout with its status under it and beside it, and alone; in
+        // colour and with the mono board's edge.
+        for (const BoardSize size : {standard_size, BoardSize{49, 98}, BoardSize{13, 26}, BoardSize{5, 10}}) {
+            const std::string sized_help = usage(c.platform, size);
+            SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
+            EXPECT_NE(sized_help.find("a random " + std::to_string(size.rows) + " x " + std::to_string(size.columns) +
+                                      " maze"),
+                      std::string::npos);
+            for (const Palette palette : {Palette::classic, Palette::mono}) {
+                const BoardView view(Look{palette, true, true}, size);
+                for (const Placement placement : {
+                         Placement{Layout::whole, false, StatusPlace::under},
+                         Placement{Layout::whole, false, StatusPlace::right},
+                         Placement{Layout::whole, false, StatusPlace::none},
+                         Placement{Layout::compact, true, StatusPlace::under},
+                         Placement{Layout::compact, true, StatusPlace::right},
+                         Placement{Layout::compact, false, StatusPlace::none},
+                     }) {
+                    const WindowSize least = view.least_window(placement);
+                    const std::string window = std::to_string(least.columns) + " x " + std::to_string(least.rows);
+                    EXPECT_NE(sized_help.find(window), std::string::npos) << window;
+                }
+            }
+            // The text around the sizes stays in lines of at most 79 columns.
+            for (std::size_t from = 0; from < sized_help.size();) {
+                const std::size_t end = sized_help.find('\n', from);
+                EXPECT_LE(end - from, 79U) << sized_help.substr(from, end - from);
+                from = end + 1;
             }
         }
+        EXPECT_EQ(usage(c.platform, standard_size), help);
         EXPECT_TRUE(help.ends_with(c.last_line)) << help;
         EXPECT_EQ(help.find(c.never), std::string::npos) << help;
         // Plain lines of printable ASCII, whatever the terminal or pager.

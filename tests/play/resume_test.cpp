@@ -10,6 +10,7 @@
 #include "console/terminal_console.hpp"
 #include "play/game.hpp"
 #include "play/resume.hpp"
+#include "record/record_reader.hpp"
 #include "support/boards.hpp"
 #include "support/fake_tty.hpp"
 #include "support/memory_console.hpp"
@@ -293,6 +294,105 @@ TEST(ResumedGame, TheBoardAsSavedAndTheGameEndsWithStatusOneWhenNotOpened) {
     Resumed refused("|a\n|b\n|c\n");
     EXPECT_EQ(refused.game.run(), 1);
     EXPECT_EQ(refused.console.screen().find("\xe2\x96\x88"), std::string::npos) << "no board drawn";
+}
+
+// A corridor along the top row and down the last column of a board of this
+// size, S at its top left and F at its bottom right.
+Board sized_corridor(BoardSize size) {
+    Board board(size, WALL);
+    std::ranges::fill(board[0], OPEN);
+    for (auto row : board) {
+        row[size.columns - 1] = OPEN;
+    }
+    board[0][0] = START;
+    board[size.rows - 1][size.columns - 1] = FINISH;
+    return board;
+}
+
+// A maze of another size is saved with its size, and resumes at that size
+// from where it was saved, whatever size the resuming game was made for (the
+// game is made at the standard size when --resume is given, which takes no
+// --size); its cells beyond the standard board's are walked and shown as
+// trail, and its win is kept as a win of its size.
+TEST(ResumedGame, AMazeOfAnotherSizeIsSavedAndResumedAtItsSize) {
+    ASSERT_TRUE(init_password_hashing());
+    const testing::ScratchDir scratch;
+    const BoardSize large{37, 74};
+    {
+        MemoryConsole console;
+        type(console, "dddddvbob\n|hush7\n|hush7\n");
+        SeededRandom random{[] { return 7; }};
+        Game game(console, random, large);
+        game.maze.arr = sized_corridor(large);
+        for (int column = 1; column <= 20; ++column) {
+            game.maze.arr[1][column] = OPEN;  // a way beside the corridor's start, never walked
+        }
+        game.recorder.file = scratch / "Record.txt";
+        game.recorder.cost = least_cost();
+        EXPECT_EQ(game.play(), 0);
+        ASSERT_NE(console.log().find("Save successful!"), std::string::npos) << console.log();
+    }
+    RecordOrError read = read_record(scratch / "Record.txt");
+    ASSERT_TRUE(std::holds_alternative<Record>(read)) << std::get<RecordError>(read).what;
+    Record record = std::get<Record>(read);
+    EXPECT_EQ(record.board.size(), large);
+    EXPECT_EQ(record.row, 0);
+    EXPECT_EQ(record.column, 5);
+
+    // Right along the top row to its end, the trail shown, then down to F.
+    testing::FakeTty tty({160, 45});  // the whole board, 148 x 37
+    tty.add_typed_later();
+    tty.add_input("hush7\n");
+    tty.add_typed_later();
+    tty.add_input(std::string(68, 'd') + "t");
+    testing::TermSnapshot trail_shown;
+    tty.add_to_input([&] { trail_shown = tty.screen().snapshot(); });
+    tty.add_input(std::string(36, 's'));
+    TerminalConsole console(tty, Look{Palette::classic, true, true});
+    SeededRandom random{[] { return 7; }};
+    Game game(console, random);
+    game.saved = std::move(record);
+    std::vector<Result> wins;
+    game.record_result = [&wins](const Result& win) {
+        wins.push_back(win);
+        return AddedResult{};
+    };
+    EXPECT_EQ(game.run(), 0);
+    EXPECT_EQ(game.maze.arr.size(), large);
+    // The cells walked, beyond the standard board's columns too, in the
+    // trail's colour; the player at the top row's end.
+    for (const int column : {5, 49, 50, 60, 72}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(trail_shown.at(0, 2 * column).bg, testing::term_color(Shade::bright_yellow));
+    }
+    EXPECT_EQ(trail_shown.at(0, 2 * 73).ch, U'0');
+    for (const int column : {1, 5, 10, 20}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(trail_shown.at(1, 2 * column).bg, testing::term_color(Shade::green)) << "never walked";
+    }
+    ASSERT_EQ(wins.size(), 1U);
+    EXPECT_TRUE(wins[0].resumed);
+    EXPECT_EQ(wins[0].moves, 104);
+    EXPECT_EQ(wins[0].shortest, 104) << "from where it was saved";
+    EXPECT_EQ(wins[0].rows, 37);
+    EXPECT_EQ(wins[0].columns, 74);
+}
+
+// Before a saved game is opened, the window is checked for the saved
+// board's size, not for the size the game was made for: a huge maze in a
+// window of 80 x 24 asks for the room its compact board takes.
+TEST(ResumedGame, TheWindowIsCheckedForTheSavedBoardsSize) {
+    for (const BoardSize size : {standard_size, BoardSize{49, 98}}) {
+        SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
+        testing::FakeTty tty({80, 24});
+        TerminalConsole console(tty, Look{Palette::classic, true, true});
+        SeededRandom random{[] { return 7; }};
+        Game game(console, random);
+        game.saved = saved_game();
+        game.saved->board = sized_corridor(size);
+        game.check_window();
+        EXPECT_EQ(tty.log().find("Please enlarge it to at least 98 x 25") != std::string::npos, size != standard_size);
+    }
 }
 
 }  // namespace

@@ -442,8 +442,12 @@ TEST(Score, TheTrailInEachLook) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const testing::ShownRow shown =
-            testing::shown_row(testing::board_as_shown(c.look, c.window, rows), c.row, static_cast<int>(c.fg.size()));
+        // The small board shows whole in any window that holds it; the
+        // compact cases lay it out compactly all the same.
+        const bool compact = std::string_view(c.name).starts_with("compact");
+        const testing::TermSnapshot screen = compact ? testing::board_as_shown(c.look, c.window, rows, Layout::compact)
+                                                     : testing::board_as_shown(c.look, c.window, rows);
+        const testing::ShownRow shown = testing::shown_row(screen, c.row, static_cast<int>(c.fg.size()));
         EXPECT_EQ(shown.text, c.first_row);
         EXPECT_EQ(shown.fg, c.fg);
         EXPECT_EQ(shown.bg, c.bg);

@@ -60,17 +60,14 @@ Board with(Board board, int row, int column, char code) {
 }
 
 // A way along the top row and down the right column; the rest is walls.
-Board corner_way() {
-    Board board;
-    for (auto row : board) {
-        std::ranges::fill(row, WALL);
-    }
+Board corner_way(BoardSize size = standard_size) {
+    Board board(size, WALL);
     std::ranges::fill(board[0], OPEN);
     for (auto row : board) {
-        row[MAZE_SIZE - 1] = OPEN;
+        row[size.columns - 1] = OPEN;
     }
     board[0][0] = START;
-    board[MAZE_SIZE2 - 1][MAZE_SIZE - 1] = FINISH;
+    board[size.rows - 1][size.columns - 1] = FINISH;
     return board;
 }
 
@@ -89,9 +86,9 @@ Board way_over_the_start() {
     return board;
 }
 
-Board generated_maze() {
+Board generated_maze(BoardSize size = standard_size) {
     SeededRandom random([] { return std::int64_t{1765800000}; });
-    Maze maze;
+    Maze maze(size);
     maze.generate(random);
     return maze.arr;
 }
@@ -154,10 +151,22 @@ TEST(ParseRecord, DamagedRecordsAreRefusedWithWhatIsWrong) {
     // Walls all round the player; F is diagonally next to it.
     const Board diagonal_only =
         with(with(good, MAZE_SIZE2 - 2, MAZE_SIZE - 1, WALL), MAZE_SIZE2 - 2, MAZE_SIZE - 2, PLAYER);
-    const std::string not_three = ", not 3 (the name, the password digest and the board)";
+    const std::string not_three =
+        ", not 3 (the name, the password digest and the board) or 4 (the board's size before it)";
+    const std::string not_size = "line 3 is not the board's size (\"size ROWSxCOLS\")";
     const std::string not_utf8 = "line 1: the name is not UTF-8 text";
     const std::string control = "line 1: the name has a control character";
     const std::string not_digest = "line 2 is not an Argon2id password digest";
+    const Board large = corner_way({37, 74});
+    const std::string large_cells = cells_of(large);
+    // A record with a line for the size before its board's.
+    const auto sized = [&digest](const std::string& size_line, const std::string& board_cells) {
+        return "bob\n" + digest + "\n" + size_line + "\n" + board_cells + "\n";
+    };
+    const auto carves = [](const std::string& size) {
+        return "line 3: the size " + size +
+               " is none the game carves (rows from 5 to 99 and odd, columns from 10 to 198 and even)";
+    };
 
     struct Case {
         const char* what;
@@ -170,10 +179,12 @@ TEST(ParseRecord, DamagedRecordsAreRefusedWithWhatIsWrong) {
         {"one line", "bob\n", "has 1 line" + not_three},
         {"two lines", "bob\n" + digest + "\n", "has 2 lines" + not_three},
         {"a line feed alone", "\n", "has 1 line" + not_three},
-        {"an empty fourth line", text + "\n", "has 4 lines" + not_three},
-        {"an empty fourth line after CR LF", text_crlf + crlf, "has 4 lines" + not_three},
-        {"a fourth line without an end", text + "x", "has 4 lines" + not_three},
-        {"a blank line between name and digest", "bob\n\n" + digest + "\n" + cells + "\n", "has 4 lines" + not_three},
+        // A fourth line makes the third the board's size.
+        {"an empty fourth line", text + "\n", not_size},
+        {"an empty fourth line after CR LF", text_crlf + crlf, not_size},
+        {"a fourth line without an end", text + "x", "line 4 does not end in LF or CR LF"},
+        {"a blank line between name and digest", "bob\n\n" + digest + "\n" + cells + "\n", not_digest},
+        {"five lines", text + "\n\n", "has 5 lines" + not_three},
         {"no line end after the board", text.substr(0, text.size() - 1), "line 3 does not end in LF or CR LF"},
         {"no CR LF after the board", text_crlf.substr(0, text_crlf.size() - 2), "line 3 does not end in LF or CR LF"},
         {"CR alone after the board", text_crlf.substr(0, text_crlf.size() - 1),
@@ -268,6 +279,33 @@ TEST(ParseRecord, DamagedRecordsAreRefusedWithWhatIsWrong) {
          "line 3: the finish cannot be reached from the player at row 13, column 21"},
         {"the finish only diagonally next to the player", record(diagonal_only),
          "line 3: the finish cannot be reached from the player at row 24, column 49"},
+        // The size of a board other than the standard one, on line 3.
+        {"a size of even rows", sized("size 24x50", cells), carves("24x50")},
+        {"a size of odd columns", sized("size 25x51", cells), carves("25x51")},
+        {"a size too small", sized("size 3x50", cells), carves("3x50")},
+        {"a size too large", sized("size 101x50", cells), carves("101x50")},
+        {"a size far too large", sized("size 999x998", cells), carves("999x998")},
+        {"the standard size", sized("size 25x50", cells),
+         "line 3: the standard size 25x50 is never written; its record has three lines"},
+        {"a size in capitals", sized("SIZE 37x74", large_cells), not_size},
+        {"a size with a leading zero", sized("size 037x74", large_cells), not_size},
+        {"a size with blanks", sized("size 37 x 74", large_cells), not_size},
+        {"a size without its word", sized("37x74", large_cells), not_size},
+        {"a size with a blank after it", sized("size 37x74 ", large_cells), not_size},
+        {"a size with an X", sized("size 37X74", large_cells), not_size},
+        {"a size of four digits", sized("size 0037x74", large_cells), not_size},
+        {"a size and the standard board", sized("size 37x74", cells),
+         "line 4: the board has 1250 cells, not 2738 (37 rows of 74)"},
+        {"the board above its size", "bob\n" + digest + "\n" + large_cells + "\nsize 37x74\n", not_size},
+        {"the finish of a large board moved",
+         sized("size 37x74", cells_of(with(with(large, 36, 73, OPEN), 36, 72, FINISH))),
+         "line 4: the finish F is not at row 37, column 74"},
+        {"a second start on a large board", sized("size 37x74", cells_of(with(large, 36, 0, START))),
+         "line 4: a second start S at row 37, column 1"},
+        {"a large board's finish walled off", sized("size 37x74", cells_of(with(large, 1, 73, WALL))),
+         "line 4: the finish cannot be reached from the player at row 1, column 1"},
+        {"a cell of a large board that is no code", sized("size 37x74", cells_of(with(large, 20, 70, '#'))),
+         "line 4: the cell at row 21, column 71 is none of * + S F 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -331,6 +369,70 @@ TEST(ParseRecord, SoundRecordsGiveTheirNameDigestBoardAndPlayer) {
     }
 }
 
+// A board of any other size is written with its size on the line before
+// its board's, and reads back at that size; the standard board's record is
+// the three lines it has always been. Either dimension differing makes a
+// board other than the standard one.
+TEST(ParseRecord, ABoardOfAnySizeReadsBackAtItsSize) {
+    struct Case {
+        BoardSize size;
+        const char* size_line;  // line 3, or nothing for the standard board
+    };
+    const std::vector<Case> cases{
+        {{25, 50}, nullptr},      {{13, 26}, "size 13x26"}, {{37, 74}, "size 37x74"},
+        {{49, 98}, "size 49x98"}, {{5, 10}, "size 5x10"},   {{99, 198}, "size 99x198"},
+        {{37, 50}, "size 37x50"}, {{25, 60}, "size 25x60"}, {{5, 198}, "size 5x198"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.rows) + "x" + std::to_string(c.size.columns));
+        Board board = generated_maze(c.size);
+        board[c.size.rows / 2 - (c.size.rows / 2) % 2][1] = PLAYER;  // a lattice cell, open
+        for (const std::string end : {"\n", "\r\n"}) {
+            std::string text = record_text("bob", quick_digest(), board);
+            std::vector<std::string> lines;
+            for (std::size_t from = 0; from < text.size();) {
+                const std::size_t to = text.find('\n', from);
+                lines.push_back(text.substr(from, to - from));
+                from = to + 1;
+            }
+            ASSERT_EQ(lines.size(), c.size_line ? 4U : 3U);
+            if (c.size_line) {
+                EXPECT_EQ(lines[2], c.size_line);
+            }
+            EXPECT_EQ(lines.back(), cells_of(board));
+            if (end == "\r\n") {
+                text.clear();
+                for (const std::string& line : lines) {
+                    text += line + end;
+                }
+            }
+            const RecordOrError result = parse_record(text);
+            ASSERT_EQ(outcome(result), "accepted");
+            const Record& read = std::get<Record>(result);
+            EXPECT_EQ(read.board, board);
+            EXPECT_EQ(read.board.size(), c.size);
+            EXPECT_EQ(read.row, c.size.rows / 2 - (c.size.rows / 2) % 2);
+            EXPECT_EQ(read.column, 1);
+        }
+    }
+}
+
+// A reader that knows only the standard record takes three lines, the third
+// of 1,250 cells. A record of another size has four lines, and its first
+// three, read as such a record, end in a third line of the wrong length: it
+// is refused either way, never read as a standard board.
+TEST(ParseRecord, ARecordOfAnotherSizeIsRefusedByAReaderOfTheStandardOnly) {
+    for (const BoardSize size : {BoardSize{37, 74}, BoardSize{5, 10}, BoardSize{99, 198}, BoardSize{37, 50}}) {
+        SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
+        const std::string text = record_text("bob", quick_digest(), generated_maze(size));
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+        const std::string first_three = text.substr(0, text.find('\n', text.find("size ")) + 1);
+        const std::string size_line = first_three.substr(first_three.find("size "));
+        EXPECT_EQ(outcome(parse_record(first_three)),
+                  "line 3: the board has " + std::to_string(size_line.size() - 1) + " cells, not 1250 (25 rows of 50)");
+    }
+}
+
 // What the game writes, through its own file replacement (CR LF on
 // Windows), reads back as it was, digest included.
 TEST(ReadRecord, TheGamesOwnRecordReadsBack) {
@@ -372,7 +474,7 @@ TEST(ReadRecord, FilesThatCannotBeARecord) {
         {"a sound record followed by too much", dir / "good and large",
          "is larger than 65536 bytes: too large for a record"},
         {"at the limit, read and parsed", dir / "at the limit",
-         "has 1 line, not 3 (the name, the password digest and the board)"},
+         "has 1 line, not 3 (the name, the password digest and the board) or 4 (the board's size before it)"},
         {"a sound record", dir / "good", "accepted"},
     };
 #ifndef _WIN32

@@ -53,6 +53,13 @@ Result resumed(Result result) {
     return result;
 }
 
+// result in a maze of this size.
+Result sized(Result result, int rows, int columns) {
+    result.rows = rows;
+    result.columns = columns;
+    return result;
+}
+
 void write_file(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -66,7 +73,9 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
     return names;
 }
 
-TEST(ResultLine, IsWrittenAsSixFieldsAndReadBack) {
+// Six fields, and a seventh, the size, for a maze that is not standard: one
+// of another number of rows or of columns or both.
+TEST(ResultLine, IsWrittenAsItsFieldsAndReadBack) {
     struct Case {
         Result result;
         std::string line;
@@ -79,12 +88,22 @@ TEST(ResultLine, IsWrittenAsSixFieldsAndReadBack) {
          "4294967295 999999999 999999999 999999999 9999-12-31T23:59:59Z resumed"},
         {Result{7, 40, 12, 3600, sys_days{2024y / February / 29} + hours{23} + minutes{5} + seconds{9}, true},
          "7 40 12 3600 2024-02-29T23:05:09Z resumed"},
+        {sized(win(20250314, 530, 466, 301), 37, 74), "20250314 530 466 301 2025-03-14T09:00:00Z fresh 37x74"},
+        {sized(win(1, 40, 30, 20), 13, 26), "1 40 30 20 2025-03-14T09:00:00Z fresh 13x26"},
+        {sized(win(1, 40, 30, 20), 37, 50), "1 40 30 20 2025-03-14T09:00:00Z fresh 37x50"},
+        {sized(win(1, 40, 30, 20), 25, 60), "1 40 30 20 2025-03-14T09:00:00Z fresh 25x60"},
+        {sized(win(1, 14, 14, 2), 5, 10), "1 14 14 2 2025-03-14T09:00:00Z fresh 5x10"},
+        {sized(resumed(win(2, 900, 800, 600)), 99, 198), "2 900 800 600 2025-03-14T09:00:00Z resumed 99x198"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(result_problem(c.result), std::nullopt);
         EXPECT_EQ(format_result(c.result), c.line);
         EXPECT_EQ(parse_result(c.line), c.result);
+        // Version 1 knows no size: a line with one is none of its lines.
+        const bool standard = c.result.rows == MAZE_SIZE2 && c.result.columns == MAZE_SIZE;
+        EXPECT_EQ(parse_result(c.line, 1), standard ? std::optional(c.result) : std::nullopt);
+        EXPECT_EQ(needs_version_2(c.result), !standard);
     }
 }
 
@@ -122,6 +141,21 @@ TEST(ResultLine, IsReadOnlyWhenExactlyAsWritten) {
         "20250314 212 198 95 2025-03-14T09:26:53+00:00 fresh",
         "20250314 212 198 95 2025-3-14T09:26:53Z fresh",
         "20250314 212 198 95 2025-03-14T09:26:53Z fresh\r",
+        "20250314 212 198 95 2025-03-14T09:26:53Z fresh 25x50",
+        "20250314 212 198 95 2025-03-14T09:26:53Z fresh 24x50",
+        "20250314 212 198 95 2025-03-14T09:26:53Z fresh 25x51",
+        "20250314 212 198 95 2025-03-14T09:26:53Z fresh 3x10",
+        "20250314 212 198 95 2025-03-14T09:26:53Z fresh 101x50",
+        "20250314 212 198 95 2025-03-14T09:26:53Z fresh 37x200",
+        "20250314 212 198 95 2025-03-14T09:26:53Z fresh 037x74",
+        "20250314 212 198 95 2025-03-14T09:26:53Z fresh 37X74",
+        "20250314 212 198 95 2025-03-14T09:26:53Z fresh 37x74 ",
+        "20250314 212 198 95 2025-03-14T09:26:53Z fresh 37x74 37x74",
+        "20250314 212 198 95 2025-03-14T09:26:53Z fresh 37x",
+        "20250314 212 198 95 2025-03-14T09:26:53Z fresh x74",
+        "20250314 212 198 95 2025-03-14T09:26:53Z fresh 37x74x2",
+        "20250314 212 198 95 2025-03-14T09:26:53Z fresh  37x74",
+        "20250314 212 198 95 2025-03-14T09:26:53Z 37x74",
     };
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
@@ -144,6 +178,11 @@ TEST(ResultLine, NamesWhatAWinCannotHold) {
         {Result{1, 10, 10, 5, sys_days{1y / January / 1} - seconds{1}, false},
          "the date is not in the years 1 to 9999"},
         {Result{1, 10, 10, 5, sys_days{10000y / January / 1}, false}, "the date is not in the years 1 to 9999"},
+        {sized(win(1, 10, 10, 5), 24, 50), "the maze's size is not one the game carves"},
+        {sized(win(1, 10, 10, 5), 25, 51), "the maze's size is not one the game carves"},
+        {sized(win(1, 10, 10, 5), 3, 10), "the maze's size is not one the game carves"},
+        {sized(win(1, 10, 10, 5), 101, 50), "the maze's size is not one the game carves"},
+        {sized(win(1, 10, 10, 5), 0, 0), "the maze's size is not one the game carves"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);
@@ -155,6 +194,12 @@ TEST(ResultsText, IsReadStrictlyKeepingTheGoodLines) {
     const std::string one = "5 30 20 40 2025-03-14T09:00:00Z fresh";
     const std::string two = "6 25 25 12 2025-03-14T09:05:00Z resumed";
     const std::vector<Result> both{win(5, 30, 20, 40), resumed(win(6, 25, 25, 12, 5))};
+    const std::string large = "5 90 60 40 2025-03-14T09:00:00Z fresh 37x74";
+    const Result large_win = sized(win(5, 90, 60, 40), 37, 74);
+    const std::string no_header = "it does not begin with the line \"maze results 1\" or \"maze results 2\"";
+    const auto newer = [](const std::string& version) {
+        return "it is from a newer version of the game (\"maze results " + version + "\")";
+    };
     struct Case {
         const char* name;
         std::string text;
@@ -173,23 +218,30 @@ TEST(ResultsText, IsReadStrictlyKeepingTheGoodLines) {
         {"the last line cut short", "maze results 1\n" + one + "\n" + two, {both[0]}, "line 3 is damaged"},
         {"several lines damaged", "maze results 1\nx\n" + one + "\ny\n" + two + "\nz\n", both,
          "3 lines are damaged, the first line 2"},
-        {"no header", one + "\n" + two + "\n", {}, "it does not begin with the line \"maze results 1\""},
-        {"the header cut short", "maze results 1", {}, "it does not begin with the line \"maze results 1\""},
-        {"the header with a space after",
-         "maze results 1 \n" + one + "\n",
-         {},
-         "it does not begin with the line \"maze results 1\""},
-        {"version 0", "maze results 0\n" + one + "\n", {}, "it does not begin with the line \"maze results 1\""},
-        {"version 01", "maze results 01\n" + one + "\n", {}, "it does not begin with the line \"maze results 1\""},
-        {"another file altogether",
-         "someone\n$argon2id$...\n",
-         {},
-         "it does not begin with the line \"maze results 1\""},
+        {"no header", one + "\n" + two + "\n", {}, no_header},
+        {"the header cut short", "maze results 1", {}, no_header},
+        {"the header with a space after", "maze results 1 \n" + one + "\n", {}, no_header},
+        {"version 0", "maze results 0\n" + one + "\n", {}, no_header},
+        {"version 01", "maze results 01\n" + one + "\n", {}, no_header},
+        {"another file altogether", "someone\n$argon2id$...\n", {}, no_header},
         {"a later version",
-         "maze results 2\n" + one + " and more\n",
+         "maze results 3\n" + one + " and more\n",
          {},
-         "it is from a newer version of the game (\"maze results 2\")",
+         "it is from a newer version of the game (\"maze results 3\")",
          true},
+        {"a far later version", "maze results 4294967295\n", {}, newer("4294967295"), true},
+        // Version 2 adds the size after "fresh" or "resumed", where a maze is
+        // not standard; version 1 has no field there.
+        {"version 2 with a size", "maze results 2\n" + one + "\n" + large + "\n", {both[0], large_win}, std::nullopt},
+        {"version 2 with plain lines only", "maze results 2\n" + one + "\n" + two + "\n", both, std::nullopt},
+        {"a size in version 1", "maze results 1\n" + one + "\n" + large + "\n", {both[0]}, "line 3 is damaged"},
+        {"the standard size written out", "maze results 2\n" + one + " 25x50\n", {}, "line 2 is damaged"},
+        {"a size the game does not carve", "maze results 2\n" + one + " 24x50\n", {}, "line 2 is damaged"},
+        {"a size before the word",
+         "maze results 2\n5 30 20 40 2025-03-14T09:00:00Z 37x74 fresh\n",
+         {},
+         "line 2 is damaged"},
+        {"version 02", "maze results 02\n" + one + "\n", {}, no_header},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,8 +250,13 @@ TEST(ResultsText, IsReadStrictlyKeepingTheGoodLines) {
         EXPECT_EQ(parsed.problem, c.problem);
         EXPECT_EQ(parsed.newer, c.newer);
     }
+    // Version 1 while no line needs more, so that a file of standard mazes
+    // still reads in games that know only version 1.
     EXPECT_EQ(format_results(both), "maze results 1\n" + one + "\n" + two + "\n");
     EXPECT_EQ(parse_results(format_results(both)).results, both);
+    const std::vector<Result> with_large{both[0], large_win, both[1]};
+    EXPECT_EQ(format_results(with_large), "maze results 2\n" + one + "\n" + large + "\n" + two + "\n");
+    EXPECT_EQ(parse_results(format_results(with_large)).results, with_large);
 }
 
 // Whether results[i] is kept: one of the latest 100, or a fresh win that no
@@ -213,7 +270,7 @@ bool keeps(const std::vector<Result>& results, std::size_t i) {
     }
     for (std::size_t j = 0; j < results.size(); ++j) {
         const Result& other = results[j];
-        if (j != i && other.seed == results[i].seed && !other.resumed &&
+        if (j != i && same_maze(other, results[i]) && !other.resumed &&
             (better_win(other, results[i]) || (j < i && !better_win(results[i], other)))) {
             return false;
         }
@@ -300,7 +357,9 @@ TEST(KeptResults, AgreeWithTheRuleOnRandomHistories) {
             Result result =
                 win(random() % mazes, 20 + static_cast<int>(random() % 8), 20, static_cast<int>(random() % 5), i);
             result.resumed = random() % 4 == 0;
-            results.push_back(result);
+            // The same seed in three sizes: three mazes.
+            const std::uint32_t size = random() % 3;
+            results.push_back(size == 0 ? result : size == 1 ? sized(result, 37, 74) : sized(result, 25, 60));
         }
         std::vector<Result> expected;
         for (std::size_t i = 0; i < results.size(); ++i) {
@@ -310,29 +369,51 @@ TEST(KeptResults, AgreeWithTheRuleOnRandomHistories) {
         }
         const std::vector<Result> kept = kept_results(results);
         ASSERT_EQ(kept, expected);
-        std::set<std::uint32_t> seeds;
+        std::set<std::tuple<std::uint32_t, int, int>> mazes_won;
         for (const Result& result : results) {
-            seeds.insert(result.seed);
+            mazes_won.emplace(result.seed, result.rows, result.columns);
         }
-        EXPECT_LE(kept.size(), recent_results + seeds.size());
+        EXPECT_LE(kept.size(), recent_results + mazes_won.size());
     }
 }
 
 TEST(BestResults, AreOnePerMazeLeastAboveTheShortestWayFirst) {
     const std::vector<Result> results{
-        win(1, 120, 100, 50),              // 20 above
-        win(1, 110, 100, 90, 1),           // 10 above: the best of maze 1
-        resumed(win(1, 100, 100, 10, 2)),  // resumed: never a best
-        win(2, 60, 50, 40, 3),             // 10 above, fewer seconds than maze 1's
-        win(3, 203, 200, 500, 4),          // 3 above
-        resumed(win(4, 10, 10, 1, 5)),     // maze 4 has no fresh win
-        win(5, 65, 55, 40, 6),             // as maze 2's, but later
-        win(6, 65, 55, 40, 3),             // as maze 2's, at the same moment: by seed
-        win(2, 60, 50, 40, 7),             // equal to maze 2's best, later
+        win(1, 120, 100, 50),                    // 20 above
+        win(1, 110, 100, 90, 1),                 // 10 above: the best of maze 1
+        resumed(win(1, 100, 100, 10, 2)),        // resumed: never a best
+        win(2, 60, 50, 40, 3),                   // 10 above, fewer seconds than maze 1's
+        win(3, 203, 200, 500, 4),                // 3 above
+        resumed(win(4, 10, 10, 1, 5)),           // maze 4 has no fresh win
+        win(5, 65, 55, 40, 6),                   // as maze 2's, but later
+        win(6, 65, 55, 40, 3),                   // as maze 2's, at the same moment: by seed
+        win(2, 60, 50, 40, 7),                   // equal to maze 2's best, later
+        sized(win(1, 130, 100, 50, 8), 37, 74),  // seed 1 in another size: a maze of its own, 30 above
+        sized(win(2, 60, 50, 40, 9), 13, 26),    // as maze 2's, later
+        sized(win(2, 60, 50, 40, 3), 37, 50),    // as maze 2's, at the same moment and seed: by size
+        sized(win(2, 60, 50, 40, 3), 25, 60),    // rows as the standard's, columns more
     };
-    const std::vector<Result> expected{results[4], results[3], results[7], results[6], results[1]};
+    const std::vector<Result> expected{results[4], results[3],  results[12], results[11], results[7],
+                                       results[6], results[10], results[1],  results[9]};
     EXPECT_EQ(best_results(results), expected);
     EXPECT_TRUE(best_results(std::vector<Result>{resumed(win(1, 10, 10, 1))}).empty());
+}
+
+// Where a maze is not standard, a last column names its size; the
+// standard mazes' rows leave it blank.
+TEST(ResultsTable, NamesTheSizeOfEachMazeThatIsNotStandard) {
+    const std::vector<Result> bests{
+        win(20250314, 212, 198, 95),
+        sized(win(20250314, 530, 466, 301), 37, 74),
+        sized(win(7, 12, 12, 0), 5, 10),
+        sized(win(8, 900, 800, 3600), 99, 198),
+    };
+    EXPECT_EQ(results_table(bests),
+              "    seed  moves  shortest   time  date        size\n"
+              "20250314    212       198   1:35  2025-03-14\n"
+              "20250314    530       466   5:01  2025-03-14  37x74\n"
+              "       7     12        12   0:00  2025-03-14  5x10\n"
+              "       8    900       800  60:00  2025-03-14  99x198\n");
 }
 
 TEST(ResultsTable, ShowsSeedMovesShortestWayTimeAndDate) {
@@ -481,7 +562,7 @@ TEST(ResultsFile, TakesEachWinWhateverWasThere) {
          holding(foreign),
          true,
          true,
-         {"it does not begin with the line \"maze results 1\"; it is kept as results.damaged."},
+         {"it does not begin with the line \"maze results 1\" or \"maze results 2\"; it is kept as results.damaged."},
          {the_win},
          {{"results.damaged", foreign}},
          one_aside},
@@ -537,12 +618,12 @@ TEST(ResultsFile, TakesEachWinWhateverWasThere) {
          {}},
         {"a file of a newer game",
          "results",
-         holding("maze results 2\nwhatever\n"),
+         holding("maze results 3\nwhatever\n"),
          false,
          false,
-         {"results: it is from a newer version of the game (\"maze results 2\"); this win was not recorded."},
+         {"results: it is from a newer version of the game (\"maze results 3\"); this win was not recorded."},
          {},
-         {{"results", "maze results 2\nwhatever\n"}},
+         {{"results", "maze results 3\nwhatever\n"}},
          plain},
         {"more than the latest hundred", "results", holding(file_of(many)), true, false, {}, many_kept, {}, plain},
     };
@@ -665,6 +746,14 @@ TEST(ResultsFile, TellsANewBestOfEachMaze) {
         {resumed(win(5, 100, 60, 5, 3)), false},  // resumed: never
         {win(6, 200, 60, 900, 4), true},          // another maze
         {win(5, 110, 60, 70, 5), true},           // fewer moves, however slow
+        // Seed 5 in other sizes: each a maze of its own, never judged
+        // against the standard maze's best.
+        {sized(win(5, 300, 60, 900, 6), 37, 74), true},   // the first, far worse than the standard's best
+        {sized(win(5, 100, 60, 900, 7), 37, 74), true},   // fewer moves than its own
+        {win(5, 105, 60, 900, 8), true},                  // more than the large one's, fewer than its own
+        {sized(win(5, 300, 60, 900, 9), 37, 50), true},   // more rows alone
+        {sized(win(5, 300, 60, 900, 10), 25, 60), true},  // more columns alone
+        {sized(win(5, 301, 60, 900, 11), 25, 60), false},
     };
     const ScratchDir scratch;
     std::vector<Result> all;
@@ -885,9 +974,9 @@ TEST(ResultsFile, KeepsALinkAndReplacesOnlyASoundResultsFileThroughIt) {
          {{"kept", old + "not a result\n"}}},
         {"a link to a newer game's file",
          "../elsewhere/kept",
-         holding("kept", "maze results 2\n"),
-         "kept: it is from a newer version of the game (\"maze results 2\"); this win was not recorded.",
-         {{"kept", "maze results 2\n"}}},
+         holding("kept", "maze results 3\n"),
+         "kept: it is from a newer version of the game (\"maze results 3\"); this win was not recorded.",
+         {{"kept", "maze results 3\n"}}},
         {"a link to a folder",
          "../elsewhere/folder",
          [](const std::filesystem::path& elsewhere) { std::filesystem::create_directory(elsewhere / "folder"); },

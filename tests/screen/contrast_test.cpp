@@ -87,12 +87,12 @@ struct Seen {
 
 constexpr std::string_view every_code = "S+*0F.";
 
-// One row holding every cell code, drawn by the console in a look and a
-// window, as libvterm shows it.
-std::map<char, Seen> seen_cells(const Look& look, WindowSize window) {
+// One row holding every cell code, drawn in a look and a layout, as libvterm
+// shows it.
+std::map<char, Seen> seen_cells(const Look& look, Layout layout) {
     const std::array<std::string_view, 1> rows{every_code};
-    const testing::TermSnapshot screen = testing::board_as_shown(look, window, rows);
-    const bool compact = BoardView(look).layout_for(window) == Layout::compact;
+    const testing::TermSnapshot screen = testing::board_as_shown(look, {100, 30}, rows, layout);
+    const bool compact = layout == Layout::compact;
     const int edge = BoardView(look).has_edge() ? 1 : 0;  // the board starts inside it
     std::map<char, Seen> seen;
     for (std::size_t i = 0; i < every_code.size(); ++i) {
@@ -159,19 +159,19 @@ TEST(BoardContrast, MarkersStandOutForEveryVision) {
     struct Case {
         const char* name;
         Look look;
-        WindowSize window;
+        Layout layout;
     };
     const std::array<Case, 4> cases{{
-        {"classic | whole", {Palette::classic, true, false}, {100, 30}},
-        {"classic | compact", {Palette::classic, true, true}, {60, 20}},
-        {"safe | whole", {Palette::safe, true, false}, {100, 30}},
-        {"safe | compact", {Palette::safe, true, true}, {60, 20}},
+        {"classic | whole", {Palette::classic, true, false}, Layout::whole},
+        {"classic | compact", {Palette::classic, true, true}, Layout::compact},
+        {"safe | whole", {Palette::safe, true, false}, Layout::whole},
+        {"safe | compact", {Palette::safe, true, true}, Layout::compact},
     }};
     std::string table =
         "| palette | layout | vision | you/path | S/path | S/wall | F/path | F/wall | S/F | S/you | F/you | least "
         "ΔE | you/trail | trail/wall | trail/path |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Case& c : cases) {
-        const std::map<char, Seen> seen = seen_cells(c.look, c.window);
+        const std::map<char, Seen> seen = seen_cells(c.look, c.layout);
         const bool letters = seen.at(START).letter != U' ';
         for (const Vision vision : testing::visions) {
             SCOPED_TRACE(std::string(c.name) + " | " + testing::vision_name(vision));
@@ -241,7 +241,7 @@ TEST(BoardContrast, MarkersStandOutForEveryVision) {
 // (a blank) as the terminal's own text does against its background, whatever
 // colours its user chose. The markers are told by their letters.
 TEST(BoardContrast, MonoLeavesEveryCellInTheTerminalsOwnColours) {
-    const std::map<char, Seen> seen = seen_cells({Palette::mono, true, true}, {120, 30});
+    const std::map<char, Seen> seen = seen_cells({Palette::mono, true, true}, Layout::whole);
     const testing::TermColor own;
     for (const auto& [code, cell] : seen) {
         SCOPED_TRACE(code);

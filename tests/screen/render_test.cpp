@@ -100,8 +100,8 @@ public:
     }
     void show_status(std::vector<std::string> fields) override { status_ = std::move(fields); }
     bool key_within(std::chrono::milliseconds) override { return true; }
-    bool board_fits(WindowSize size) const override { return BoardView().fits(size); }
-    BoardView board_view() const override { return BoardView(); }
+    bool board_fits(WindowSize window, BoardSize board) const override { return board_view(board).fits(window); }
+    BoardView board_view(BoardSize board) const override { return BoardView({}, board); }
 
     std::optional<int> read_key() override {
         return keys_.next([this] { return next_byte(); });

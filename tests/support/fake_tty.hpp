@@ -12,6 +12,7 @@
 
 #include "console/terminal_console.hpp"
 #include "input/words.hpp"
+#include "screen/renderer.hpp"
 #include "support/vterm_screen.hpp"
 #include "terminal/ansi.hpp"
 #include "terminal/tty.hpp"
@@ -298,6 +299,18 @@ inline TermSnapshot board_as_shown(const Look& look, WindowSize window, std::spa
     FakeTty tty(window);
     TerminalConsole console(tty, look);
     console.draw_board(rows);
+    return tty.screen().snapshot();
+}
+
+// The same with the board in a given layout, the compact one's legend under
+// it, whatever the window's size: a board of a few cells shows its cells in
+// the compact layout too, which a window would give only a larger board.
+inline TermSnapshot board_as_shown(const Look& look, WindowSize window, std::span<const std::string_view> rows,
+                                   Layout layout) {
+    FakeTty tty(window);
+    Screen drawn(window);
+    BoardView(look).draw(drawn, rows, layout);
+    tty.write_all(render(Screen::unknown(window), drawn));
     return tty.screen().snapshot();
 }
 

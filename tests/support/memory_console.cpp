@@ -80,12 +80,12 @@ void MemoryConsole::draw_board(std::span<const std::string_view> rows) {
     write_whole_board(*this, rows);
 }
 
-bool MemoryConsole::board_fits(WindowSize size) const {
-    return BoardView().fits(size);
+bool MemoryConsole::board_fits(WindowSize window, BoardSize board) const {
+    return board_view(board).fits(window);
 }
 
-BoardView MemoryConsole::board_view() const {
-    return BoardView();
+BoardView MemoryConsole::board_view(BoardSize board) const {
+    return BoardView({}, board);
 }
 
 void MemoryConsole::end_line() {

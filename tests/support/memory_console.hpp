@@ -57,8 +57,8 @@ public:
         status_ = std::move(fields);
     }
     // Room for the whole board (this console has no compact one).
-    bool board_fits(WindowSize size) const override;
-    BoardView board_view() const override;
+    bool board_fits(WindowSize window, BoardSize board) const override;
+    BoardView board_view(BoardSize board) const override;
     std::optional<int> read_key() override;
     // False while a wait added to the input has more than timeout left:
     // timeout passes. Otherwise the wait passes and a key (or the end) is

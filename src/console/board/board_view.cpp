@@ -129,9 +129,9 @@ bool BoardView::has_edge() const {
     return look_.palette == Palette::mono;
 }
 
-WindowSize BoardView::board_extent(Layout layout, WindowSize board) const {
-    WindowSize extent = layout == Layout::whole ? WindowSize{2 * board.columns, board.rows}
-                                                : WindowSize{board.columns, (board.rows + 1) / 2};
+WindowSize BoardView::board_extent(Layout layout) const {
+    WindowSize extent = layout == Layout::whole ? WindowSize{2 * board_.columns, board_.rows}
+                                                : WindowSize{board_.columns, (board_.rows + 1) / 2};
     if (has_edge()) {
         extent.columns += 2;
         extent.rows += 2;
@@ -139,22 +139,42 @@ WindowSize BoardView::board_extent(Layout layout, WindowSize board) const {
     return extent;
 }
 
-WindowSize BoardView::least_window(Placement placement, WindowSize board) const {
-    WindowSize least = board_extent(placement.layout, board);
+int BoardView::legend_columns() const {
+    // Five samples and their words, and the trail's: "█ wall  █ path  ▄ start
+    // ▄ finish █▄█ you  █ trail" in colour, "█ ▄ ▄ wall  S start  F finish
+    // 0 you  · trail" by shape.
+    return look_.palette == Palette::mono || !look_.utf8 ? 45 : 50;
+}
+
+int BoardView::text_columns(Placement placement) const {
+    int columns = board_extent(placement.layout).columns;
+    if (placement.legend) {
+        columns = std::max(columns, legend_columns());
+    }
+    if (placement.status == StatusPlace::under) {
+        columns = std::max(columns, status_line_columns);
+    }
+    return columns;
+}
+
+WindowSize BoardView::least_window(Placement placement) const {
+    WindowSize least = board_extent(placement.layout);
+    least.columns = text_columns(placement);
     if (placement.legend) {
         least.rows += 1;
     }
     if (placement.status == StatusPlace::right) {
         least.columns += status_columns;
+        least.rows = std::max(least.rows, status_rows);
     } else if (placement.status == StatusPlace::under) {
         least.rows += 1;
     }
     return least;
 }
 
-Placement BoardView::placement(WindowSize window, WindowSize board) const {
+Placement BoardView::placement(WindowSize window) const {
     for (const Placement& placement : placements) {
-        if ((placement.layout == Layout::whole || has_compact()) && holds(window, least_window(placement, board))) {
+        if ((placement.layout == Layout::whole || has_compact()) && holds(window, least_window(placement))) {
             return placement;
         }
     }
@@ -236,38 +256,35 @@ std::optional<WholeCell> BoardView::whole_cell(char code) const {
     return WholeCell{look_.utf8 ? "\u2588\u2588" : "  ", ink(shade, shade)};
 }
 
-namespace {
-
-// The size in cells of a board given as rows.
-WindowSize size_of(std::span<const std::string_view> rows) {
+BoardView BoardView::of_rows(std::span<const std::string_view> rows) const {
     std::size_t columns = 0;
     for (const std::string_view row : rows) {
         columns = std::max(columns, row.size());
     }
-    return {static_cast<int>(columns), static_cast<int>(rows.size())};
+    return BoardView(look_, {static_cast<int>(rows.size()), static_cast<int>(columns)});
 }
-
-}  // namespace
 
 void BoardView::draw(Screen& screen, std::span<const std::string_view> rows,
                      std::span<const std::string> status) const {
-    Placement chosen = placement(screen.size());
-    if (chosen.cut && holds(screen.size(), least_window({chosen.layout}, size_of(rows)))) {
-        chosen.cut = false;  // a board smaller than the game's that the window holds
-    }
-    draw(screen, rows, chosen, status);
+    const BoardView view = of_rows(rows);
+    view.draw(screen, rows, view.placement(screen.size()), status);
 }
 
 void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Layout layout,
                      std::span<const std::string> status) const {
-    const WindowSize board = size_of(rows);
+    const BoardView view = of_rows(rows);
     const Placement beside{layout, layout == Layout::compact, StatusPlace::right};
-    const bool fits_beside = holds(screen.size(), least_window(beside, board));
-    draw(screen, rows, Placement{layout, beside.legend, fits_beside ? StatusPlace::right : StatusPlace::under}, status);
+    const bool fits_beside = holds(screen.size(), view.least_window(beside));
+    view.draw(screen, rows, Placement{layout, beside.legend, fits_beside ? StatusPlace::right : StatusPlace::under},
+              status);
 }
 
 void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Placement placement,
                      std::span<const std::string> status) const {
+    if (const BoardView view = of_rows(rows); view.board_ != board_) {
+        view.draw(screen, rows, placement, status);
+        return;
+    }
     if (placement.cut) {
         draw_cut(screen, rows, placement.layout);
         return;
@@ -284,24 +301,26 @@ void BoardView::draw(Screen& screen, std::span<const std::string_view> rows, Pla
         // The colours in force after the board stay those its last cell
         // (or the legend) left.
         const Ink board_pen = screen.pen();
-        write_status(screen, status, placement.status, board_extent(placement.layout, size_of(rows)));
+        write_status(screen, status, placement);
         screen.set_pen(board_pen);
     }
     end_last_line(screen);
 }
 
-void BoardView::write_status(Screen& screen, std::span<const std::string> status, StatusPlace place,
-                             WindowSize extent) const {
+void BoardView::write_status(Screen& screen, std::span<const std::string> status, Placement placement) const {
     screen.set_pen(look_.ink_for(Color::green));
-    if (place == StatusPlace::under) {
+    const WindowSize extent = board_extent(placement.layout);
+    const int columns = text_columns(placement);
+    if (placement.status == StatusPlace::under) {
         // The fields on one line.
         std::string line;
         for (const std::string& field : status) {
             line += (line.empty() ? "" : "  ") + field;
         }
-        // Cut to the board's width, and blanks to it, so that the row under
-        // the board is the status's alone.
-        line.resize(static_cast<std::size_t>(extent.columns), ' ');
+        // Cut to the width of the board (or of the least it is given), and
+        // blanks to it, so that the row under the board is the status's
+        // alone.
+        line.resize(static_cast<std::size_t>(columns), ' ');
         screen.write(line);
         return;
     }
@@ -315,7 +334,7 @@ void BoardView::write_status(Screen& screen, std::span<const std::string> status
         if (row >= screen.size().rows) {
             break;
         }
-        screen.move_to(row, extent.columns + 2);
+        screen.move_to(row, columns + 2);
         screen.write(std::string_view(status[field]).substr(0, status_columns - 2));
     }
     screen.move_to(after.row, after.column);
@@ -476,7 +495,7 @@ void BoardView::draw_cut(Screen& screen, std::span<const std::string_view> rows,
     }
     // The whole of the board, edge and all, drawn aside on the window's
     // blank.
-    const WindowSize extent = board_extent(layout, size_of(rows));
+    const WindowSize extent = board_extent(layout);
     Screen aside({std::max(extent.columns, 1), extent.rows + 1}, screen.pen());
     aside.set_pen(screen.pen());
     draw_rows(aside, rows, layout);

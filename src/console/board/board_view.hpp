@@ -34,9 +34,12 @@ enum class StatusPlace { right, under, none };
 // The columns the status takes to the right of the board: two blanks and
 // its widest field ("Seed 4294967295").
 inline constexpr int status_columns = 17;
-
-// A board's size in cells: the game's is 50 x 25.
-inline constexpr WindowSize full_board{MAZE_SIZE, MAZE_SIZE2};
+// The rows it takes there, a field a row.
+inline constexpr int status_rows = 4;
+// The least columns of the status on a row of its own: as wide as the
+// standard compact board, so that under a narrower board its fields still
+// show.
+inline constexpr int status_line_columns = 50;
 
 // What a window shows of the board: a layout, the legend under the compact
 // board or not, and where the status goes; or, in a window too small for
@@ -103,11 +106,14 @@ struct WholeCell {
     Ink ink;
 };
 
-// The board on a window in one look: which layout a window takes, whether
-// the game fits, and what each cell looks like.
+// A board of this size on a window in one look: which layout a window
+// takes, whether the board fits, and what each cell looks like.
 class BoardView {
 public:
-    explicit BoardView(Look look = {}) : look_(look) {}
+    explicit BoardView(Look look = {}, BoardSize board = standard_size) : look_(look), board_(board) {}
+
+    // The size in cells of the board this view lays out.
+    BoardSize board() const { return board_; }
 
     // Whether small windows may show the board compactly: every look with
     // half blocks (UTF-8), and mono in ASCII, drawn in lines. In ASCII with
@@ -117,30 +123,35 @@ public:
     // are blank and would run into the blank window; in colour the cells
     // show where the board ends.
     bool has_edge() const;
-    // The text cells a board of this size takes in a layout, its edge
-    // included: every size below is counted from it. The game's whole board
-    // takes 100 x 25, its compact one 50 x 13; two more each way with the
-    // edge.
-    WindowSize board_extent(Layout layout, WindowSize board = full_board) const;
+    // The text cells the board takes in a layout, its edge included: every
+    // size below is counted from it. The standard whole board takes
+    // 100 x 25, its compact one 50 x 13; two more each way with the edge.
+    WindowSize board_extent(Layout layout) const;
+    // The columns of the widest legend under the compact board, the trail's
+    // sample included.
+    int legend_columns() const;
     // The least window a placement (not cut) is drawn in without scrolling,
     // and so the least the game is played in: the board, the legend's row,
-    // and the status's columns beside it or its row under it. The game
-    // without an edge: 117 x 25, 100 x 26 and 100 x 25 for the whole board;
-    // 67 x 14, 50 x 15, 50 x 14, 67 x 13 and 50 x 13 for the compact one;
-    // with the edge each two more each way. The last line drawn is ended
-    // where a row is left under it; where none is, it fills its row
-    // instead, so that what the game writes next (a prompt) starts on a row
-    // of its own and scrolls the window only then.
-    WindowSize least_window(Placement placement, WindowSize board = full_board) const;
-    // The placement a window takes for a board of this size: the first of
-    // placements it holds (the compact ones only where the look has a
-    // compact board); else the smallest board, cut.
-    Placement placement(WindowSize window, WindowSize board = full_board) const;
-    // The layout the game's board takes in a window.
+    // and the status's columns beside it or its row under it. The legend and
+    // the status under the board take their own width (legend_columns,
+    // status_line_columns) where the board is narrower, and the status
+    // beside it stands right of the legend too, its status_rows rows beside
+    // a board of fewer. The standard board without an edge: 117 x 25,
+    // 100 x 26 and 100 x 25 whole; 67 x 14, 50 x 15, 50 x 14, 67 x 13 and
+    // 50 x 13 compact; with the edge each two more each way. The last line
+    // drawn is ended where a row is left under it; where none is, it fills
+    // its row instead, so that what the game writes next (a prompt) starts
+    // on a row of its own and scrolls the window only then.
+    WindowSize least_window(Placement placement) const;
+    // The placement a window takes for the board: the first of placements
+    // it holds (the compact ones only where the look has a compact board);
+    // else the smallest board, cut.
+    Placement placement(WindowSize window) const;
+    // The layout the board takes in a window.
     Layout layout_for(WindowSize window) const { return placement(window).layout; }
-    // Whether the game's board shows whole, uncut, in a window of this size.
+    // Whether the board shows whole, uncut, in a window of this size.
     bool fits(WindowSize window) const { return !placement(window).cut; }
-    // The least window that shows the game's board uncut.
+    // The least window that shows the board uncut.
     WindowSize least_fitting() const;
 
     // What a cell of the whole board shows, nothing for a code that is no
@@ -158,8 +169,10 @@ public:
     Shade compact_shade(char code) const;
 
     // Draws rows of cell codes from the top left of a cleared screen in the
-    // placement its size takes for the game's board, with the status
-    // fields where it puts them, leaving the cursor as least_window tells.
+    // placement the screen's size takes for a board of theirs, with the
+    // status fields where it puts them, leaving the cursor as least_window
+    // tells. Every drawing lays out the board of its rows, whatever this
+    // view's board.
     void draw(Screen& screen, std::span<const std::string_view> rows, std::span<const std::string> status = {}) const;
     // The same in a given layout, with the compact board's legend, whatever
     // the screen's size: where it is too small, the lines simply follow.
@@ -175,7 +188,8 @@ public:
 
     // The line under a cut board in a window this many columns wide: the
     // longest of "Maze cut: enlarge the window to 50 x 13", "Maze cut:
-    // enlarge to 50 x 13", "Enlarge to 50 x 13" and "50 x 13" that fits.
+    // enlarge to 50 x 13", "Enlarge to 50 x 13" and "50 x 13" that fits,
+    // the size being least_fitting (50 x 13 is the standard board's).
     std::string cut_line(int columns) const;
 
 private:
@@ -205,13 +219,19 @@ private:
     // What each mark stands for, under the compact board; the trail's only
     // while it shows.
     void write_legend(Screen& screen, bool trail_shown) const;
-    // The status: beside the board's top rows, or on the line at the cursor.
-    void write_status(Screen& screen, std::span<const std::string> status, StatusPlace place, WindowSize extent) const;
+    // The status: beside the board's last rows, right of what the placement
+    // draws under the board too, or on the line at the cursor.
+    void write_status(Screen& screen, std::span<const std::string> status, Placement placement) const;
+    // The columns a placement's board, legend and status under it take.
+    int text_columns(Placement placement) const;
+    // This look's view of the board of rows.
+    BoardView of_rows(std::span<const std::string_view> rows) const;
     // Ends the drawing's last line where a row is left under it; else fills
     // it, the cursor waiting at its end.
     static void end_last_line(Screen& screen);
 
     Look look_;
+    BoardSize board_;
 };
 
 // A board kept to be drawn, in the layout each screen's size takes.
