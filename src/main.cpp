@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
             seed ? maze::SeededRandom([seed = *seed] { return std::int64_t{seed}; }) : maze::SeededRandom();
         maze::Game game(console, random);
         game.saved = std::move(saved);
+        game.fog = options.fog;
         game.record_result = [&results_file](const maze::Result& win) {
             if (const auto* file = std::get_if<std::filesystem::path>(&results_file)) {
                 return maze::add_result(*file, win);

@@ -99,6 +99,9 @@ public:
     // says besides; a drawn console says nothing more.
     // A step by (rows, columns) went nowhere: a wall, or the grid's edge.
     virtual void step_refused(int /*rows*/, int /*columns*/) {}
+    // A run of steps cells has just been walked; the drawing that follows
+    // shows where it ended.
+    virtual void ran(int /*steps*/) {}
     // The rules have been written: lines of the console's own may follow.
     virtual void add_rules() {}
     // Tells the win in one line: true, and the game draws no box.

@@ -19,12 +19,13 @@ struct Options {
     bool daily = false;                 // play the maze of the day
     bool resume = false;                // continue the game saved in Record.txt
     bool describe = false;              // tell the game in plain lines instead of drawing it
+    bool fog = false;                   // show only the cells seen
     std::optional<std::uint32_t> seed;  // every carving seeded with this, not the clock
     std::optional<Palette> palette;
 };
 
 // Reads the arguments after the program's name: -h/--help, --version,
-// --results, --resume, --daily, --describe, --seed N and --palette NAME
+// --results, --resume, --daily, --describe, --fog, --seed N and --palette NAME
 // (also as --seed=N, --palette=NAME; --results, --resume, --daily and --seed
 // exclude each other), and "--" as
 // the end of the options, which nothing may follow since the game takes no

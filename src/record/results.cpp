@@ -20,13 +20,16 @@ using namespace std::chrono;
 
 constexpr int largest_count = 999'999'999;
 // The longest line format_result writes, its line feed included:
-// "4294967295 999999999 999999999 999999999 9999-12-31T23:59:59Z resumed".
-constexpr std::size_t longest_line = 70;
-static_assert(results_header.size() + 1 + (kept_mazes + recent_results) * longest_line <= largest_results_file / 5,
+// "4294967295 999999999 999999999 999999999 9999-12-31T23:59:59Z resumed fog".
+constexpr std::size_t longest_line = 74;
+static_assert(results_header_2.size() + 1 + (kept_mazes + recent_results) * longest_line <= largest_results_file / 5,
               "what the file keeps must stay far below what is read");
 constexpr std::string_view fresh_word = "fresh";
 constexpr std::string_view resumed_word = "resumed";
+constexpr std::string_view fog_word = "fog";
 constexpr std::string_view header_start = "maze results ";
+// The latest version of the format this game reads.
+constexpr std::uint64_t latest_version = 2;
 // Moving a damaged file aside tries "results.damaged", then ".1" up to this.
 constexpr int last_damaged_number = 99;
 
@@ -111,15 +114,37 @@ std::vector<std::string_view> fields_of(std::string_view line) {
     }
 }
 
+// A maze as its bests are kept (same_maze): its seed, in fog or not.
+struct MazeKey {
+    std::uint32_t seed;
+    bool fog;
+    bool operator==(const MazeKey&) const = default;
+};
+
+MazeKey maze_of(const Result& result) {
+    return {result.seed, result.fog};
+}
+
+struct MazeKeyHash {
+    std::size_t operator()(const MazeKey& key) const {
+        return std::hash<std::uint64_t>{}(std::uint64_t{key.seed} << 1 | std::uint64_t{key.fog});
+    }
+};
+
+// Whether a result has a field that only version 2 of the format holds.
+bool has_optional_field(const Result& result) {
+    return result.fog;
+}
+
 // For each maze, the index of its best win in results: fewest moves, then
 // fewest seconds, the first of equals; resumed wins are passed over.
-std::unordered_map<std::uint32_t, std::size_t> best_of_each(std::span<const Result> results) {
-    std::unordered_map<std::uint32_t, std::size_t> best;
+std::unordered_map<MazeKey, std::size_t, MazeKeyHash> best_of_each(std::span<const Result> results) {
+    std::unordered_map<MazeKey, std::size_t, MazeKeyHash> best;
     for (std::size_t i = 0; i < results.size(); ++i) {
         if (results[i].resumed) {
             continue;
         }
-        const auto [at, first] = best.try_emplace(results[i].seed, i);
+        const auto [at, first] = best.try_emplace(maze_of(results[i]), i);
         if (!first && better_win(results[i], results[at->second])) {
             at->second = i;
         }
@@ -230,12 +255,12 @@ std::optional<std::string> result_problem(const Result& result) {
 std::string format_result(const Result& result) {
     return std::to_string(result.seed) + " " + std::to_string(result.moves) + " " + std::to_string(result.shortest) +
            " " + std::to_string(result.seconds) + " " + format_when(result.when) + " " +
-           std::string(result.resumed ? resumed_word : fresh_word);
+           std::string(result.resumed ? resumed_word : fresh_word) + (result.fog ? " " + std::string(fog_word) : "");
 }
 
-std::optional<Result> parse_result(std::string_view line) {
+std::optional<Result> parse_result(std::string_view line, int version) {
     const std::vector<std::string_view> fields = fields_of(line);
-    if (fields.size() != 6) {
+    if (fields.size() < 6) {
         return std::nullopt;
     }
     const auto seed = parse_number(fields[0], UINT32_MAX);
@@ -247,20 +272,27 @@ std::optional<Result> parse_result(std::string_view line) {
     if (!seed || !moves || !shortest || !seconds_taken || !when || (!fresh && fields[5] != resumed_word)) {
         return std::nullopt;
     }
-    const Result result{static_cast<std::uint32_t>(*seed),
-                        static_cast<int>(*moves),
-                        static_cast<int>(*shortest),
-                        static_cast<int>(*seconds_taken),
-                        *when,
-                        !fresh};
-    if (result_problem(result)) {
+    Result result{static_cast<std::uint32_t>(*seed),
+                  static_cast<int>(*moves),
+                  static_cast<int>(*shortest),
+                  static_cast<int>(*seconds_taken),
+                  *when,
+                  !fresh};
+    // The optional fields, each in its place; version 1 has none.
+    std::size_t next = 6;
+    if (version >= 2 && next < fields.size() && fields[next] == fog_word) {
+        result.fog = true;
+        ++next;
+    }
+    if (next != fields.size() || result_problem(result)) {
         return std::nullopt;
     }
     return result;
 }
 
 std::string format_results(std::span<const Result> results) {
-    std::string text(results_header);
+    std::string text(std::any_of(results.begin(), results.end(), has_optional_field) ? results_header_2
+                                                                                     : results_header_1);
     text += '\n';
     for (const Result& result : results) {
         text += format_result(result);
@@ -273,6 +305,7 @@ ParsedResults parse_results(std::string_view text) {
     ParsedResults parsed;
     std::vector<std::size_t> damaged;
     std::size_t number = 0;
+    int version = 1;
     while (!text.empty()) {
         ++number;
         const std::size_t end = text.find('\n');
@@ -283,22 +316,24 @@ ParsedResults parse_results(std::string_view text) {
             line.remove_suffix(1);
         }
         if (number == 1) {
-            if (whole && line == results_header) {
+            // The version the header names; 0, which none is, for none.
+            const std::uint64_t named = line.starts_with(header_start)
+                                            ? parse_number(line.substr(header_start.size()), UINT32_MAX).value_or(0)
+                                            : 0;
+            if (whole && named >= 1 && named <= latest_version) {
+                version = static_cast<int>(named);
                 continue;
             }
-            const auto version = line.starts_with(header_start)
-                                     ? parse_number(line.substr(header_start.size()), UINT32_MAX)
-                                     : std::nullopt;
-            if (whole && version && *version > 1) {
+            if (whole && named > latest_version) {
                 parsed.newer = true;
                 parsed.problem = "it is from a newer version of the game (\"" + std::string(line) + "\")";
             } else {
-                parsed.problem = "it does not begin with the line \"" + std::string(results_header) + "\"";
+                parsed.problem = "it does not begin with the line \"" + std::string(results_header_1) + "\"";
             }
             return parsed;
         }
         // A line without its line end was cut short, whatever it holds.
-        if (const auto result = whole ? parse_result(line) : std::nullopt) {
+        if (const auto result = whole ? parse_result(line, version) : std::nullopt) {
             parsed.results.push_back(*result);
         } else {
             damaged.push_back(number);
@@ -313,6 +348,10 @@ ParsedResults parse_results(std::string_view text) {
     return parsed;
 }
 
+bool same_maze(const Result& a, const Result& b) {
+    return maze_of(a) == maze_of(b);
+}
+
 bool better_win(const Result& a, const Result& b) {
     return a.moves < b.moves || (a.moves == b.moves && a.seconds < b.seconds);
 }
@@ -324,10 +363,10 @@ std::vector<Result> kept_results(std::span<const Result> results) {
     // Walking back from the latest win, each maze met for the first time is
     // one of those last won, until kept_mazes of them are found.
     const auto best = best_of_each(results);
-    std::unordered_set<std::uint32_t> mazes;
+    std::unordered_set<MazeKey, MazeKeyHash> mazes;
     for (std::size_t i = results.size(); i-- > 0 && mazes.size() < kept_mazes;) {
-        if (!results[i].resumed && mazes.insert(results[i].seed).second) {
-            keep[best.at(results[i].seed)] = true;
+        if (!results[i].resumed && mazes.insert(maze_of(results[i])).second) {
+            keep[best.at(maze_of(results[i]))] = true;
         }
     }
     std::vector<Result> kept;
@@ -341,10 +380,12 @@ std::vector<Result> kept_results(std::span<const Result> results) {
 
 std::vector<Result> best_results(std::span<const Result> results) {
     std::vector<Result> bests;
-    for (const auto& [seed, index] : best_of_each(results)) {
+    for (const auto& [maze, index] : best_of_each(results)) {
         bests.push_back(results[index]);
     }
-    const auto order = [](const Result& r) { return std::tuple(r.moves - r.shortest, r.seconds, r.when, r.seed); };
+    const auto order = [](const Result& r) {
+        return std::tuple(r.moves - r.shortest, r.seconds, r.when, r.seed, r.fog);
+    };
     std::sort(bests.begin(), bests.end(), [&](const Result& a, const Result& b) { return order(a) < order(b); });
     return bests;
 }
@@ -353,27 +394,40 @@ std::string results_table(std::span<const Result> bests) {
     if (bests.empty()) {
         return "No results yet: win a game first.\n";
     }
-    using Row = std::array<std::string, 5>;
+    // The mode's column only where some win was in fog.
+    const bool any_fog = std::any_of(bests.begin(), bests.end(), [](const Result& r) { return r.fog; });
+    using Row = std::vector<std::string>;
     std::vector<Row> rows{{"seed", "moves", "shortest", "time", "date"}};
+    if (any_fog) {
+        rows.front().emplace_back("mode");
+    }
     for (const Result& result : bests) {
         char time[32];
         std::snprintf(time, sizeof time, "%d:%02d", result.seconds / 60, result.seconds % 60);
         rows.push_back({std::to_string(result.seed), std::to_string(result.moves), std::to_string(result.shortest),
                         time, format_when(result.when).substr(0, 10)});
+        if (any_fog) {
+            rows.back().emplace_back(result.fog ? fog_word : "");
+        }
     }
-    std::array<std::size_t, 5> widths{};
+    std::vector<std::size_t> widths(rows.front().size());
     for (const Row& row : rows) {
         for (std::size_t column = 0; column < row.size(); ++column) {
             widths[column] = std::max(widths[column], row[column].size());
         }
     }
-    // Numbers and times right-aligned under their headings, the date last.
+    // Numbers and times right-aligned under their headings, then the date
+    // and the mode left-aligned; no blanks end a line.
+    constexpr std::size_t date_column = 4;
     std::string table;
     for (const Row& row : rows) {
-        for (std::size_t column = 0; column + 1 < row.size(); ++column) {
-            table.append(widths[column] - row[column].size(), ' ').append(row[column]).append("  ");
+        std::string line;
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            const std::string pad(widths[column] - row[column].size(), ' ');
+            line += column < date_column ? pad + row[column] + "  " : row[column] + pad + "  ";
         }
-        table.append(row.back()).append("\n");
+        line.erase(line.find_last_not_of(' ') + 1);
+        table += line + "\n";
     }
     return table;
 }
@@ -479,7 +533,7 @@ AddedResult add_result(const std::filesystem::path& file, const Result& win, mil
     }
 
     added.new_best = !win.resumed && std::none_of(results.begin(), results.end(), [&win](const Result& earlier) {
-        return earlier.seed == win.seed && !earlier.resumed && !better_win(win, earlier);
+        return same_maze(earlier, win) && !earlier.resumed && !better_win(win, earlier);
     });
     results.push_back(win);
     if (const std::error_code error = replace_file(target, format_results(kept_results(results)))) {

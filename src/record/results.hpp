@@ -22,6 +22,7 @@ struct Result {
     int seconds = 0;                // from the first drawing of the maze to the win
     std::chrono::sys_seconds when;  // the moment of the win, UTC
     bool resumed = false;           // started from a saved board: kept, but never a best
+    bool fog = false;               // played in fog: its bests are kept apart from the others'
 
     friend bool operator==(const Result&, const Result&) = default;
 };
@@ -29,17 +30,23 @@ struct Result {
 // The results file's text, line by line (each line ends with a line feed;
 // CR LF is read too):
 //
-//   maze results 1
+//   maze results 2
 //   20250314 212 198 95 2025-03-14T09:26:53Z fresh
+//   20250314 240 198 130 2025-03-15T18:02:11Z fresh fog
 //
 // The first line names the format and its version. Each further line is one
 // win, in the order they were won: the seed, the moves, the shortest way,
-// the seconds, the moment in UTC (ISO 8601) and "fresh" or "resumed",
-// separated by single spaces. Numbers are decimal without sign or leading
-// zeros; moves and the shortest way run from 1 and seconds from 0, all below
-// 10^9, and the moves are never fewer than the shortest way. An empty file
-// holds no results.
-inline constexpr std::string_view results_header = "maze results 1";
+// the seconds, the moment in UTC (ISO 8601) and "fresh" or "resumed", then
+// the optional field "fog" for a win in fog, separated by single spaces.
+// Numbers are decimal without sign or leading zeros; moves and the shortest
+// way run from 1 and seconds from 0, all below 10^9, and the moves are never
+// fewer than the shortest way. An empty file holds no results.
+//
+// Version 1 has no optional field (a line with one is damaged there);
+// version 2 may. A file none of whose lines has one is written as version 1,
+// so that older versions of the game still read it.
+inline constexpr std::string_view results_header_1 = "maze results 1";
+inline constexpr std::string_view results_header_2 = "maze results 2";
 
 // How many of the latest wins the file keeps besides the bests.
 inline constexpr std::size_t recent_results = 100;
@@ -57,11 +64,13 @@ std::optional<std::string> result_problem(const Result& result);
 // One line of the file, without its line feed. result must have no problem.
 std::string format_result(const Result& result);
 
-// The result on line (without its line end), or nothing unless the line is
-// exactly what format_result writes.
-std::optional<Result> parse_result(std::string_view line);
+// The result on line (without its line end) of a file of this version, or
+// nothing unless the line is exactly what format_result writes and the
+// version has room for its fields.
+std::optional<Result> parse_result(std::string_view line, int version = 2);
 
-// The whole file's text for these results, the header first.
+// The whole file's text for these results, the header first: version 1
+// where no result has an optional field, else version 2.
 std::string format_results(std::span<const Result> results);
 
 struct ParsedResults {
@@ -70,13 +79,18 @@ struct ParsedResults {
     // is all good. The results above are still those of the good lines, but
     // none when the first line is not the header.
     std::optional<std::string> problem;
-    // The first line names a later version of the format: the file belongs
-    // to a newer game and is left alone (no results are read from it).
+    // The first line names a later version of the format (above 2): the
+    // file belongs to a newer game and is left alone (no results are read
+    // from it).
     bool newer = false;
 };
 
 // Reads the results file's text, strictly.
 ParsedResults parse_results(std::string_view text);
+
+// Whether a and b are wins of the same maze, as bests are kept: the same
+// seed, and both in fog or both not.
+bool same_maze(const Result& a, const Result& b);
 
 // Whether a is a better win of the same maze than b: fewer moves, then fewer
 // seconds. Says nothing of resumed games, which are never a best.
@@ -84,17 +98,18 @@ bool better_win(const Result& a, const Result& b);
 
 // The results the file keeps, in their order: the latest recent_results
 // wins, and the best (the first of equals; resumed wins never) of each of the
-// kept_mazes mazes whose latest fresh win is latest. So the file stays far
-// below largest_results_file, however many mazes are won.
+// kept_mazes mazes (same_maze) whose latest fresh win is latest. So the file
+// stays far below largest_results_file, however many mazes are won.
 std::vector<Result> kept_results(std::span<const Result> results);
 
-// The best result of each maze, best first: fewest moves above the shortest
-// way, then fewest seconds, then earliest, then lowest seed.
+// The best result of each maze (same_maze), best first: fewest moves above
+// the shortest way, then fewest seconds, then earliest, then lowest seed.
 std::vector<Result> best_results(std::span<const Result> results);
 
 // The table `maze --results` prints: a heading line and one line per result
 // with the columns seed, moves, shortest way, time (m:ss) and UTC date, in
-// the order given; with no results, one line saying so.
+// the order given, and where any of them was won in fog, a last column
+// "mode" saying "fog" for those; with no results, one line saying so.
 std::string results_table(std::span<const Result> bests);
 
 // Looks up one environment variable: its value, or nothing when unset.
@@ -120,7 +135,7 @@ ParsedResults read_results(const std::filesystem::path& file);
 // What adding a win did.
 struct AddedResult {
     bool recorded = false;  // the win is in the file
-    bool new_best = false;  // recorded and now the best of its maze (never for a resumed win)
+    bool new_best = false;  // recorded and now the best of its maze, in fog or not (never for a resumed win)
     // One line for the game to show when something was wrong, whether or
     // not the win was recorded.
     std::optional<std::string> problem;

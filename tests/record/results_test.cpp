@@ -53,6 +53,11 @@ Result resumed(Result result) {
     return result;
 }
 
+Result in_fog(Result result) {
+    result.fog = true;
+    return result;
+}
+
 void write_file(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -185,10 +190,22 @@ TEST(ResultsText, IsReadStrictlyKeepingTheGoodLines) {
          "someone\n$argon2id$...\n",
          {},
          "it does not begin with the line \"maze results 1\""},
+        // Version 2 adds the optional field "fog"; in version 1 it is damage.
+        {"version 2", "maze results 2\n" + one + "\n" + two + "\n", both, std::nullopt},
+        {"version 2, a win in fog",
+         "maze results 2\n" + one + " fog\n" + two + "\n",
+         {in_fog(both[0]), both[1]},
+         std::nullopt},
+        {"version 2, a resumed win in fog", "maze results 2\n" + two + " fog\n", {in_fog(both[1])}, std::nullopt},
+        {"version 1, a win in fog", "maze results 1\n" + one + " fog\n" + two + "\n", {both[1]}, "line 2 is damaged"},
+        {"fog twice", "maze results 2\n" + one + " fog fog\n", {}, "line 2 is damaged"},
+        {"fog before fresh", "maze results 2\n5 30 20 40 2025-03-14T09:00:00Z fog fresh\n", {}, "line 2 is damaged"},
+        {"another optional field", "maze results 2\n" + one + " mist\n", {}, "line 2 is damaged"},
+        {"fog after a blank", "maze results 2\n" + one + "  fog\n", {}, "line 2 is damaged"},
         {"a later version",
-         "maze results 2\n" + one + " and more\n",
+         "maze results 3\n" + one + " and more\n",
          {},
-         "it is from a newer version of the game (\"maze results 2\")",
+         "it is from a newer version of the game (\"maze results 3\")",
          true},
     };
     for (const Case& c : cases) {
@@ -202,6 +219,35 @@ TEST(ResultsText, IsReadStrictlyKeepingTheGoodLines) {
     EXPECT_EQ(parse_results(format_results(both)).results, both);
 }
 
+// A file with a win in fog among its lines is version 2, which older games
+// leave alone; one without is version 1, which they read. Each reads back
+// as it was.
+TEST(ResultsText, AWinInFogMakesTheFileVersionTwo) {
+    const Result plain = win(5, 30, 20, 40);
+    const Result fogged = in_fog(win(5, 35, 20, 50, 1));
+    struct Case {
+        const char* name;
+        std::vector<Result> results;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"none in fog", {plain}, "maze results 1\n5 30 20 40 2025-03-14T09:00:00Z fresh\n"},
+        {"one in fog",
+         {plain, fogged},
+         "maze results 2\n5 30 20 40 2025-03-14T09:00:00Z fresh\n5 35 20 50 2025-03-14T09:01:00Z fresh fog\n"},
+        {"resumed in fog", {resumed(fogged)}, "maze results 2\n5 35 20 50 2025-03-14T09:01:00Z resumed fog\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(format_results(c.results), c.text);
+        const ParsedResults parsed = parse_results(c.text);
+        EXPECT_EQ(parsed.results, c.results);
+        EXPECT_EQ(parsed.problem, std::nullopt);
+    }
+    EXPECT_EQ(parse_result(format_result(fogged)), fogged);
+    EXPECT_EQ(parse_result(format_result(fogged), 1), std::nullopt) << "version 1 has no fog";
+}
+
 // Whether results[i] is kept: one of the latest 100, or a fresh win that no
 // earlier fresh win of its maze equals or beats and no later one beats.
 bool keeps(const std::vector<Result>& results, std::size_t i) {
@@ -213,7 +259,7 @@ bool keeps(const std::vector<Result>& results, std::size_t i) {
     }
     for (std::size_t j = 0; j < results.size(); ++j) {
         const Result& other = results[j];
-        if (j != i && other.seed == results[i].seed && !other.resumed &&
+        if (j != i && other.seed == results[i].seed && other.fog == results[i].fog && !other.resumed &&
             (better_win(other, results[i]) || (j < i && !better_win(results[i], other)))) {
             return false;
         }
@@ -300,6 +346,7 @@ TEST(KeptResults, AgreeWithTheRuleOnRandomHistories) {
             Result result =
                 win(random() % mazes, 20 + static_cast<int>(random() % 8), 20, static_cast<int>(random() % 5), i);
             result.resumed = random() % 4 == 0;
+            result.fog = random() % 3 == 0;
             results.push_back(result);
         }
         std::vector<Result> expected;
@@ -310,11 +357,11 @@ TEST(KeptResults, AgreeWithTheRuleOnRandomHistories) {
         }
         const std::vector<Result> kept = kept_results(results);
         ASSERT_EQ(kept, expected);
-        std::set<std::uint32_t> seeds;
+        std::set<std::pair<std::uint32_t, bool>> mazes_won;
         for (const Result& result : results) {
-            seeds.insert(result.seed);
+            mazes_won.emplace(result.seed, result.fog);
         }
-        EXPECT_LE(kept.size(), recent_results + seeds.size());
+        EXPECT_LE(kept.size(), recent_results + mazes_won.size());
     }
 }
 
@@ -335,6 +382,26 @@ TEST(BestResults, AreOnePerMazeLeastAboveTheShortestWayFirst) {
     EXPECT_TRUE(best_results(std::vector<Result>{resumed(win(1, 10, 10, 1))}).empty());
 }
 
+// A maze won in fog and out of it has a best of each, however far apart.
+TEST(BestResults, AreKeptApartInFogAndOutOfIt) {
+    const std::vector<Result> results{
+        win(1, 110, 100, 90),              // the best of maze 1
+        in_fog(win(1, 150, 100, 300, 1)),  // the best of maze 1 in fog, though worse
+        in_fog(win(1, 160, 100, 200, 2)),  // worse in fog
+        win(1, 120, 100, 50, 3),           // worse out of it
+        in_fog(resumed(win(2, 10, 10, 1, 4))),
+    };
+    EXPECT_EQ(best_results(results), (std::vector<Result>{results[0], results[1]}));
+    std::vector<Result> kept_of_many;  // the first two kept beyond the latest hundred
+    kept_of_many.assign(results.begin(), results.begin() + 2);
+    std::vector<Result> many(results.begin(), results.begin() + 2);
+    for (int i = 0; i < 100; ++i) {
+        many.push_back(win(3, 200, 100, 60, 10 + i));
+    }
+    kept_of_many.insert(kept_of_many.end(), many.begin() + 2, many.end());
+    EXPECT_EQ(kept_results(many), kept_of_many);
+}
+
 TEST(ResultsTable, ShowsSeedMovesShortestWayTimeAndDate) {
     const std::vector<Result> bests{
         win(20250314, 212, 198, 95),
@@ -349,6 +416,13 @@ TEST(ResultsTable, ShowsSeedMovesShortestWayTimeAndDate) {
               "         7     12        12   0:00  2025-03-15\n"
               "         8     12        12   0:59  2025-03-14\n");
     EXPECT_EQ(results_table({}), "No results yet: win a game first.\n");
+    // Where a win in fog is listed, a last column says which are.
+    const std::vector<Result> some_in_fog{win(7, 12, 12, 0), in_fog(win(7, 20, 12, 61)), win(10, 14, 12, 5)};
+    EXPECT_EQ(results_table(some_in_fog),
+              "seed  moves  shortest  time  date        mode\n"
+              "   7     12        12  0:00  2025-03-14\n"
+              "   7     20        12  1:01  2025-03-14  fog\n"
+              "  10     14        12  0:05  2025-03-14\n");
 }
 
 TEST(ResultsPath, FollowsTheEnvironment) {
@@ -537,12 +611,12 @@ TEST(ResultsFile, TakesEachWinWhateverWasThere) {
          {}},
         {"a file of a newer game",
          "results",
-         holding("maze results 2\nwhatever\n"),
+         holding("maze results 3\nwhatever\n"),
          false,
          false,
-         {"results: it is from a newer version of the game (\"maze results 2\"); this win was not recorded."},
+         {"results: it is from a newer version of the game (\"maze results 3\"); this win was not recorded."},
          {},
-         {{"results", "maze results 2\nwhatever\n"}},
+         {{"results", "maze results 3\nwhatever\n"}},
          plain},
         {"more than the latest hundred", "results", holding(file_of(many)), true, false, {}, many_kept, {}, plain},
     };
@@ -665,6 +739,10 @@ TEST(ResultsFile, TellsANewBestOfEachMaze) {
         {resumed(win(5, 100, 60, 5, 3)), false},  // resumed: never
         {win(6, 200, 60, 900, 4), true},          // another maze
         {win(5, 110, 60, 70, 5), true},           // fewer moves, however slow
+        {in_fog(win(5, 150, 60, 60, 6)), true},   // maze 5 in fog: its first
+        {in_fog(win(5, 150, 60, 59, 7)), true},   // in fog, a second faster
+        {in_fog(win(5, 160, 60, 10, 8)), false},  // in fog, more moves
+        {win(5, 140, 60, 60, 9), false},          // out of fog still worse than 110
     };
     const ScratchDir scratch;
     std::vector<Result> all;
@@ -885,9 +963,9 @@ TEST(ResultsFile, KeepsALinkAndReplacesOnlyASoundResultsFileThroughIt) {
          {{"kept", old + "not a result\n"}}},
         {"a link to a newer game's file",
          "../elsewhere/kept",
-         holding("kept", "maze results 2\n"),
-         "kept: it is from a newer version of the game (\"maze results 2\"); this win was not recorded.",
-         {{"kept", "maze results 2\n"}}},
+         holding("kept", "maze results 3\n"),
+         "kept: it is from a newer version of the game (\"maze results 3\"); this win was not recorded.",
+         {{"kept", "maze results 3\n"}}},
         {"a link to a folder",
          "../elsewhere/folder",
          [](const std::filesystem::path& elsewhere) { std::filesystem::create_directory(elsewhere / "folder"); },
