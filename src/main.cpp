@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
         // (it says nothing, as --resume takes no --size).
         maze::Game game(console, random, options.board_size());
         game.saved = std::move(saved);
+        game.fog = options.fog;
         game.record_result = [&results_file](const maze::Result& win) {
             if (const auto* file = std::get_if<std::filesystem::path>(&results_file)) {
                 return maze::add_result(*file, win);

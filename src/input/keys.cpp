@@ -1,5 +1,7 @@
 #include "input/keys.hpp"
 
+#include <string_view>
+
 #include "text/utf8.hpp"
 
 namespace maze {
@@ -17,6 +19,19 @@ int arrow_key(unsigned char final) {
     constexpr char moves[] = "wsda";
     return moves[final - 'A'];
 }
+
+// The same with Shift: the run keys.
+int run_key(unsigned char final) {
+    return arrow_key(final) - 'a' + 'A';
+}
+
+// rxvt's Shift with an arrow: ESC [ a..d.
+bool is_shifted_arrow(unsigned char final) {
+    return final >= 'a' && final <= 'd';
+}
+
+// xterm's parameters of an arrow with Shift: ESC [ 1 ; 2 A..D.
+constexpr std::string_view shift_parameters = "1;2";
 
 // Control bytes and DEL cannot belong to an escape sequence, so they end it
 // and count as keys of their own.
@@ -40,6 +55,8 @@ void KeyDecoder::feed(unsigned char byte, std::deque<int>& keys) {
             return feed_ss3(byte, keys);
         case State::mouse:
             return feed_mouse(keys);
+        case State::linux_key:
+            return feed_linux_key(byte, keys);
     }
 }
 
@@ -75,7 +92,7 @@ void KeyDecoder::feed_utf8(unsigned char byte, std::deque<int>& keys) {
 
 void KeyDecoder::feed_escape(unsigned char byte, std::deque<int>& keys) {
     if (byte == '[') {
-        csi_plain_ = true;
+        csi_count_ = 0;
         state_ = State::csi;
     } else if (byte == 'O') {
         state_ = State::ss3;
@@ -93,12 +110,24 @@ void KeyDecoder::feed_csi(unsigned char byte, std::deque<int>& keys) {
     if (interrupted(byte, keys)) {
         return;
     }
+    const bool plain = csi_count_ == 0;
     if (byte < 0x40) {
-        csi_plain_ = false;  // a parameter or intermediate byte
-    } else if (csi_plain_ && is_arrow(byte)) {
+        // A parameter or intermediate byte.
+        if (csi_count_ < csi_bytes_.size()) {
+            csi_bytes_[csi_count_] = static_cast<char>(byte);
+        }
+        ++csi_count_;
+    } else if (plain && is_arrow(byte)) {
         keys.push_back(arrow_key(byte));
         state_ = State::ground;
-    } else if (csi_plain_ && byte == 'M') {
+    } else if ((plain && is_shifted_arrow(byte)) ||
+               (is_arrow(byte) && csi_count_ == shift_parameters.size() &&
+                std::string_view(csi_bytes_.data(), csi_count_) == shift_parameters)) {
+        keys.push_back(run_key(is_arrow(byte) ? byte : static_cast<unsigned char>(byte - 'a' + 'A')));
+        state_ = State::ground;
+    } else if (plain && byte == '[') {
+        state_ = State::linux_key;
+    } else if (plain && byte == 'M') {
         // X10 mouse report: button, column and row follow as raw bytes.
         remaining_ = 3;
         state_ = State::mouse;
@@ -127,6 +156,14 @@ bool KeyDecoder::interrupted(unsigned char byte, std::deque<int>& keys) {
         return true;
     }
     return false;
+}
+
+void KeyDecoder::feed_linux_key(unsigned char byte, std::deque<int>& keys) {
+    if (interrupted(byte, keys)) {
+        return;
+    }
+    keys.push_back(other_key);
+    state_ = State::ground;
 }
 
 void KeyDecoder::feed_mouse(std::deque<int>& keys) {

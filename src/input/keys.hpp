@@ -3,7 +3,9 @@
 // The input room: the bytes typed turned into keys, and words typed as
 // lines (names, passwords) kept as secrets.
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -17,9 +19,11 @@ inline constexpr int other_key = -1;
 
 // Turns the bytes a terminal sends for key presses into keys. ASCII bytes are
 // keys of their own; the arrow keys, in both forms terminals send (ESC [ A..D
-// and ESC O A..D), become the move keys w, s, d, a; every other escape
-// sequence, and every character above ASCII, is one other_key. Pure: bytes in,
-// keys out, so sequences split across reads are put together here.
+// and ESC O A..D), become the move keys w, s, d, a, and Shift with an arrow
+// (xterm's ESC [ 1 ; 2 A..D, rxvt's ESC [ a..d) the run keys W, S, D, A;
+// every other escape sequence (the Linux console's function keys ESC [ [ A..E
+// among them), and every character above ASCII, is one other_key. Pure: bytes
+// in, keys out, so sequences split across reads are put together here.
 class KeyDecoder {
 public:
     // Takes one byte and appends the keys it completes (none while a sequence
@@ -45,11 +49,17 @@ private:
     // first byte after it.
     void abort_then_ground(unsigned char byte, std::deque<int>& keys);
 
-    enum class State : std::uint8_t { ground, escape, csi, ss3, mouse, utf8 };
+    // The Linux console's function keys, ESC [ [ and one byte more.
+    void feed_linux_key(unsigned char byte, std::deque<int>& keys);
+
+    enum class State : std::uint8_t { ground, escape, csi, ss3, mouse, utf8, linux_key };
 
     State state_ = State::ground;
-    bool csi_plain_ = true;  // no parameter or intermediate bytes so far
-    int remaining_ = 0;      // bytes still to come of a mouse report or a UTF-8 character
+    // The parameter and intermediate bytes of a CSI so far, as far as Shift's
+    // "1;2" goes; more than that is counted only.
+    std::array<char, 3> csi_bytes_{};
+    std::size_t csi_count_ = 0;
+    int remaining_ = 0;  // bytes still to come of a mouse report or a UTF-8 character
 };
 
 // How long the rest of an escape sequence may take to arrive after its

@@ -20,6 +20,9 @@ inline constexpr char PLAYER = '0';
 // A path cell already walked, as the board is drawn while the trail is
 // shown; never stored on a board.
 inline constexpr char TRAIL = '.';
+// A cell the player has not seen, as the board is drawn in fog; never
+// stored on a board.
+inline constexpr char FOG = ' ';
 
 // A board's size in cells.
 struct BoardSize {

@@ -12,15 +12,19 @@ void draw_rows(Console& console, std::span<const std::string_view> rows) {
 }
 
 void Game::output() {
-    // With the trail shown, open cells walked are drawn as such; the board
-    // itself (and so a record) keeps its codes.
+    // With the trail shown, open cells walked are drawn as such; in fog,
+    // cells not seen are drawn as fog but S and F. The board itself (and so
+    // a record) keeps its codes.
+    look_around();
     Board drawn = maze.arr;
-    if (trail_shown_) {
-        for (int row = 0; row < drawn.rows(); ++row) {
-            for (int column = 0; column < drawn.columns(); ++column) {
-                if (walked_[row][column] && drawn[row][column] == OPEN) {
-                    drawn[row][column] = TRAIL;
-                }
+    for (int row = 0; row < drawn.rows(); ++row) {
+        for (int column = 0; column < drawn.columns(); ++column) {
+            char& cell = drawn[row][column];
+            if (trail_shown_ && walked_[row][column] && cell == OPEN) {
+                cell = TRAIL;
+            }
+            if (fog && !seen_[row][column] && cell != START && cell != FINISH) {
+                cell = FOG;
             }
         }
     }
@@ -33,6 +37,19 @@ void Game::output() {
     draw_rows(console_, rows);
     board_on_screen_ = true;
     rules_on_screen_ = false;
+}
+
+void Game::look_around() {
+    if (seen_.rows() != maze.arr.rows() || seen_.columns() != maze.arr.columns()) {
+        seen_ = Grid<bool>(maze.arr.rows(), maze.arr.columns());  // a board of another size: nothing seen of it
+    }
+    for (int row = x - fog_sight; row <= x + fog_sight; ++row) {
+        for (int column = y - fog_sight; column <= y + fog_sight; ++column) {
+            if (seen_.contains(row, column)) {
+                seen_[row][column] = true;
+            }
+        }
+    }
 }
 
 void Game::show_status() {

@@ -223,15 +223,25 @@ bool Game::dispatch() {
         recorder.save(console_, maze.arr);
         played_.start(console_.running_time());
     }
+    // The move keys step; in upper case (Shift, Caps Lock, or Shift with an
+    // arrow) they run.
     struct MoveKey {
         int key;
         int dr;
         int dc;
+        bool runs;
     };
-    static constexpr std::array<MoveKey, 4> moves{{{'d', 0, 1}, {'s', 1, 0}, {'a', 0, -1}, {'w', -1, 0}}};
+    static constexpr std::array<MoveKey, 8> moves{{{'d', 0, 1, false},
+                                                   {'s', 1, 0, false},
+                                                   {'a', 0, -1, false},
+                                                   {'w', -1, 0, false},
+                                                   {'D', 0, 1, true},
+                                                   {'S', 1, 0, true},
+                                                   {'A', 0, -1, true},
+                                                   {'W', -1, 0, true}}};
     for (const MoveKey& m : moves) {
         if (input == m.key) {
-            return move(m.dr, m.dc) != Step::finished;
+            return (m.runs ? run(m.dr, m.dc) : move(m.dr, m.dc)) != Step::finished;
         }
     }
     return true;

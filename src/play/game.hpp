@@ -65,6 +65,12 @@ public:
         std::optional<std::string> problem;
     };
     std::optional<WinReport> win_report;
+    // Played in fog: only the cells the player has seen are drawn (those
+    // within fog_sight of each cell the player stood on), with S and F; the
+    // rest is fog. Only the drawing changes, never the board, and the win
+    // is kept as one in fog.
+    bool fog = false;
+    static constexpr int fog_sight = 2;
     int x = 0;      // player row
     int y = 0;      // player column
     int input = 0;  // last key read
@@ -76,7 +82,18 @@ private:
     bool read_input();
     // Tests input against every command once; false ends the game.
     bool dispatch();
+    // One step by (dr, dc), drawn; a wall or the grid's edge refuses it.
     Step move(int dr, int dc);
+    // A run: steps by (dr, dc), then on along the corridor round its bends
+    // until a fork, a dead end, S or F; drawn once, where it ended. A first
+    // step that goes nowhere is refused as a step is.
+    Step run(int dr, int dc);
+    // A step by (dr, dc) on the board, not drawn; the win when it reaches F.
+    Step advance(int dr, int dc);
+    // Refuses a step by (dr, dc) that went nowhere.
+    Step refuse(int dr, int dc);
+    // The cells within fog_sight of the player are seen from now on.
+    void look_around();
     // Shows the win screen.
     void fif();
     // Keeps the win among the results and says how it went, under the box.
@@ -94,6 +111,7 @@ private:
     bool rules_on_screen_ = false;  // 'r' showed the rules; nothing drawn since
     bool trail_shown_ = false;      // cells walked are drawn as such ('t')
     Grid<bool> walked_;             // cells the player has left
+    Grid<bool> seen_;               // in fog: cells the player has seen
 };
 
 // Draws rows of cell codes as the console shows a board.

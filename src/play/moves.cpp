@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "play/game.hpp"
@@ -12,20 +13,21 @@ constexpr std::chrono::milliseconds win_time(5000);
 
 }  // namespace
 
-Game::Step Game::move(int dr, int dc) {
+Game::Step Game::refuse(int dr, int dc) {
     // A step that does not go through still brings the maze back over the
     // rules, as one that goes through does; otherwise it sends nothing.
-    const auto refuse = [&] {
-        if (rules_on_screen_) {
-            output();
-        }
-        console_.step_refused(dr, dc);
-        return Step::blocked;
-    };
-    const int tx = std::clamp(x + dr, 0, maze.arr.rows() - 1);
-    const int ty = std::clamp(y + dc, 0, maze.arr.columns() - 1);
-    if (tx == x && ty == y) {
-        return refuse();  // the edge of the grid
+    if (rules_on_screen_) {
+        output();
+    }
+    console_.step_refused(dr, dc);
+    return Step::blocked;
+}
+
+Game::Step Game::advance(int dr, int dc) {
+    const int tx = x + dr;
+    const int ty = y + dc;
+    if (!maze.arr.contains(tx, ty)) {
+        return Step::blocked;  // the edge of the grid
     }
     char& target = maze.arr[tx][ty];
     char& left = maze.arr[x][y];
@@ -47,12 +49,66 @@ Game::Step Game::move(int dr, int dc) {
             fif();
             return Step::finished;
         default:
-            return refuse();  // a wall
+            return Step::blocked;  // a wall
     }
     walked_[x][y] = true;
     x = tx;
     y = ty;
     ++score.moves;
+    look_around();
+    return Step::moved;
+}
+
+Game::Step Game::move(int dr, int dc) {
+    const Step step = advance(dr, dc);
+    if (step == Step::blocked) {
+        return refuse(dr, dc);
+    }
+    if (step == Step::moved) {
+        output();
+    }
+    return step;
+}
+
+Game::Step Game::run(int dr, int dc) {
+    Step step = advance(dr, dc);
+    if (step == Step::blocked) {
+        return refuse(dr, dc);
+    }
+    // A ring of corridor without a fork would bring the run back where it
+    // began: it stops there.
+    const int first_row = x - dr;
+    const int first_column = y - dc;
+    int steps = 1;
+    while (step == Step::moved && maze.arr[x][y] != START && !(x == first_row && y == first_column)) {
+        // The ways on from here, all but the one back.
+        struct Way {
+            int dr;
+            int dc;
+        };
+        static constexpr std::array<Way, 4> ways{{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
+        const Way* on = nullptr;
+        int open = 0;
+        for (const Way& way : ways) {
+            const int row = x + way.dr;
+            const int column = y + way.dc;
+            if ((way.dr != -dr || way.dc != -dc) && maze.arr.contains(row, column) && maze.arr[row][column] != WALL) {
+                on = &way;
+                ++open;
+            }
+        }
+        if (open != 1) {
+            break;  // a dead end, or a fork
+        }
+        dr = on->dr;
+        dc = on->dc;
+        step = advance(dr, dc);
+        steps += step == Step::moved ? 1 : 0;
+    }
+    if (step == Step::finished) {
+        return step;
+    }
+    console_.ran(steps);
     output();
     return Step::moved;
 }
@@ -92,6 +148,7 @@ void Game::report_win() {
         win.seconds = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(played).count());
         win.when = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
         win.resumed = score.resumed;
+        win.fog = fog;
         added = record_result(win);
     }
     win_report = WinReport{win_line(score, played, added.new_best), added.problem};

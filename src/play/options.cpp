@@ -102,12 +102,13 @@ std::variant<BoardSize, std::string> size_value(std::string_view text) {
 std::variant<Options, std::string> parse_options(std::span<const std::string_view> arguments) {
     Options options;
     // Options that take no value, by their names.
-    const std::array<std::pair<std::string_view, bool*>, 6> flags{{{"--help", &options.help},
+    const std::array<std::pair<std::string_view, bool*>, 7> flags{{{"--help", &options.help},
                                                                    {"--version", &options.version},
                                                                    {"--results", &options.results},
                                                                    {"--daily", &options.daily},
                                                                    {"--resume", &options.resume},
-                                                                   {"--describe", &options.describe}}};
+                                                                   {"--describe", &options.describe},
+                                                                   {"--fog", &options.fog}}};
     // Each option may be given once: a second value would silently win over
     // the first.
     std::vector<std::string_view> given;
@@ -253,7 +254,7 @@ std::string usage(Platform platform, BoardSize size) {
     const auto colour = windows(Palette::classic);
     const auto mono = windows(Palette::mono);
     std::string text = R"(Usage: maze [--seed N | --daily | --resume] [--size SIZE]
-            [--palette classic|safe|mono] [--describe] [--]
+            [--palette classic|safe|mono] [--describe] [--fog] [--]
        maze --results | --help | --version
 
 )";
@@ -281,10 +282,16 @@ Options:
       --describe     tell the game in plain lines instead of drawing it, for
                      a screen reader, a braille display or a terminal that
                      cannot draw (with TERM=dumb this is how the game plays)
+      --fog          play in fog: only what lies within two cells of where
+                     you have been shows, and S and F; wins in fog are kept
+                     apart from the others
   --                 the end of the options; nothing may follow it
 
 Keys:
   w s a d, arrows    walk up, down, left, right
+  W S A D,           run: on along the corridor, round its bends, to the
+    Shift+arrows     next fork, dead end, S or F (Caps Lock makes w s a d
+                     run too)
   r                  show the rules
   o                  ask whether to continue (y draws the maze again, n quits)
   v                  save a record (Ctrl-D at a prompt cancels the save)

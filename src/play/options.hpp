@@ -21,6 +21,7 @@ struct Options {
     bool daily = false;                 // play the maze of the day
     bool resume = false;                // continue the game saved in Record.txt
     bool describe = false;              // tell the game in plain lines instead of drawing it
+    bool fog = false;                   // show only the cells seen
     std::optional<std::uint32_t> seed;  // every carving seeded with this, not the clock
     std::optional<Palette> palette;
     std::optional<BoardSize> size;  // the maze's size; standard_size unless given
@@ -47,10 +48,11 @@ inline constexpr std::array<NamedSize, 4> named_sizes{{
 std::variant<BoardSize, std::string> size_value(std::string_view text);
 
 // Reads the arguments after the program's name: -h/--help, --version,
-// --results, --resume, --daily, --describe, --seed N, --size SIZE and
-// --palette NAME (also as --seed=N, --size=SIZE, --palette=NAME; --results,
-// --resume, --daily and --seed exclude each other, and --size goes with
-// neither --results nor --resume, whose maze has its own size), and "--" as
+// --results, --resume, --daily, --describe, --fog, --seed N, --size SIZE
+// and --palette NAME (also as --seed=N, --size=SIZE, --palette=NAME;
+// --results, --resume, --daily and --seed exclude each other, and --size
+// goes with neither --results nor --resume, whose maze has its own size),
+// and "--" as
 // the end of the options, which nothing may follow since the game takes no
 // operands. An option's value is the next argument as it stands, even "--".
 // Each option may be given once (-h and --help are one). Returns the

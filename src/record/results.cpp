@@ -22,13 +22,14 @@ using namespace std::chrono;
 constexpr int largest_count = 999'999'999;
 // The longest line format_result writes, its line feed included:
 // "4294967295 999999999 999999999 999999999 9999-12-31T23:59:59Z resumed
-// 99x198".
-constexpr std::size_t longest_line = 77;
+// 99x198 fog".
+constexpr std::size_t longest_line = 81;
 constexpr std::size_t header_size = results_header_start.size() + 2;
 static_assert(header_size + (kept_mazes + recent_results) * longest_line <= largest_results_file / 5,
               "what the file keeps must stay far below what is read");
 constexpr std::string_view fresh_word = "fresh";
 constexpr std::string_view resumed_word = "resumed";
+constexpr std::string_view fog_word = "fog";
 // Moving a damaged file aside tries "results.damaged", then ".1" up to this.
 constexpr int last_damaged_number = 99;
 
@@ -113,11 +114,16 @@ std::vector<std::string_view> fields_of(std::string_view line) {
     }
 }
 
-// What names a result's maze, to tell mazes apart by.
+// What names a result's maze, to tell mazes apart by: its seed and size,
+// and whether it was played in fog.
 auto maze_of(const Result& result) {
-    return std::tuple(result.seed, result.rows, result.columns);
+    return std::tuple(result.seed, result.rows, result.columns, result.fog);
 }
 using MazeName = decltype(maze_of(Result{}));
+
+bool standard_size_of(const Result& result) {
+    return BoardSize{result.rows, result.columns} == standard_size;
+}
 
 // A size as a results line writes it: "37x74".
 std::string size_field(const Result& result) {
@@ -222,7 +228,7 @@ ParsedResults results_in(const std::filesystem::path& file) {
 }  // namespace
 
 bool needs_version_2(const Result& result) {
-    return BoardSize{result.rows, result.columns} != standard_size;
+    return !standard_size_of(result) || result.fog;
 }
 
 std::optional<std::string> result_problem(const Result& result) {
@@ -253,6 +259,9 @@ std::string format_result(const Result& result) {
                        format_when(result.when) + " " + std::string(result.resumed ? resumed_word : fresh_word);
     if (BoardSize{result.rows, result.columns} != standard_size) {
         line += " " + size_field(result);
+    }
+    if (result.fog) {
+        line += " " + std::string(fog_word);
     }
     return line;
 }
@@ -287,11 +296,15 @@ std::optional<Result> parse_result(std::string_view line, unsigned version) {
         if (rows && columns) {
             result.rows = static_cast<int>(*rows);
             result.columns = static_cast<int>(*columns);
-            if (!needs_version_2(result)) {
+            if (standard_size_of(result)) {
                 return std::nullopt;  // the standard size is never written
             }
             ++next;
         }
+    }
+    if (version >= 2 && next < fields.size() && fields[next] == fog_word) {
+        result.fog = true;
+        ++next;
     }
     if (next != fields.size() || result_problem(result)) {
         return std::nullopt;
@@ -395,7 +408,7 @@ std::vector<Result> best_results(std::span<const Result> results) {
         bests.push_back(results[index]);
     }
     const auto order = [](const Result& r) {
-        return std::tuple(r.moves - r.shortest, r.seconds, r.when, r.seed, r.rows, r.columns);
+        return std::tuple(r.moves - r.shortest, r.seconds, r.when, r.seed, r.rows, r.columns, r.fog);
     };
     std::sort(bests.begin(), bests.end(), [&](const Result& a, const Result& b) { return order(a) < order(b); });
     return bests;
@@ -405,37 +418,48 @@ std::string results_table(std::span<const Result> bests) {
     if (bests.empty()) {
         return "No results yet: win a game first.\n";
     }
-    // The size column only where a maze is not standard, and there blank
-    // for those that are.
-    const bool sizes = std::any_of(bests.begin(), bests.end(), needs_version_2);
-    using Row = std::array<std::string, 6>;
-    std::vector<Row> rows{{"seed", "moves", "shortest", "time", "date", sizes ? "size" : ""}};
+    // The size's column only where a maze is not standard (blank for those
+    // that are), the mode's only where some win was in fog.
+    const bool sizes = std::any_of(bests.begin(), bests.end(), [](const Result& r) { return !standard_size_of(r); });
+    const bool any_fog = std::any_of(bests.begin(), bests.end(), [](const Result& r) { return r.fog; });
+    using Row = std::vector<std::string>;
+    std::vector<Row> rows{{"seed", "moves", "shortest", "time", "date"}};
+    if (sizes) {
+        rows.front().emplace_back("size");
+    }
+    if (any_fog) {
+        rows.front().emplace_back("mode");
+    }
     for (const Result& result : bests) {
         char time[32];
         std::snprintf(time, sizeof time, "%d:%02d", result.seconds / 60, result.seconds % 60);
         rows.push_back({std::to_string(result.seed), std::to_string(result.moves), std::to_string(result.shortest),
-                        time, format_when(result.when).substr(0, 10),
-                        needs_version_2(result) ? size_field(result) : ""});
+                        time, format_when(result.when).substr(0, 10)});
+        if (sizes) {
+            rows.back().push_back(standard_size_of(result) ? "" : size_field(result));
+        }
+        if (any_fog) {
+            rows.back().emplace_back(result.fog ? fog_word : "");
+        }
     }
-    std::array<std::size_t, 6> widths{};
+    std::vector<std::size_t> widths(rows.front().size());
     for (const Row& row : rows) {
         for (std::size_t column = 0; column < row.size(); ++column) {
             widths[column] = std::max(widths[column], row[column].size());
         }
     }
     // Numbers and times right-aligned under their headings, then the date
-    // and the size, left-aligned; no blanks end a line.
+    // and the size and the mode left-aligned; no blanks end a line.
+    constexpr std::size_t date_column = 4;
     std::string table;
     for (const Row& row : rows) {
         std::string line;
-        for (std::size_t column = 0; column < 4; ++column) {
-            line.append(widths[column] - row[column].size(), ' ').append(row[column]).append("  ");
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            const std::string pad(widths[column] - row[column].size(), ' ');
+            line += column < date_column ? pad + row[column] + "  " : row[column] + pad + "  ";
         }
-        line.append(row[4]);
-        if (!row[5].empty()) {
-            line.append(widths[4] - row[4].size() + 2, ' ').append(row[5]);
-        }
-        table.append(line).append("\n");
+        line.erase(line.find_last_not_of(' ') + 1);
+        table += line + "\n";
     }
     return table;
 }

@@ -26,6 +26,7 @@ struct Result {
     bool resumed = false;           // started from a saved board: kept, but never a best
     int rows = MAZE_SIZE2;          // the maze's size: with the seed, it names the maze
     int columns = MAZE_SIZE;
+    bool fog = false;  // played in fog: kept apart from the maze's wins without it
 
     friend bool operator==(const Result&, const Result&) = default;
 };
@@ -36,12 +37,14 @@ struct Result {
 //   maze results 2
 //   20250314 212 198 95 2025-03-14T09:26:53Z fresh
 //   20250314 530 466 301 2025-03-14T10:02:11Z fresh 37x74
+//   20250314 240 198 130 2025-03-15T18:02:11Z fresh fog
 //
 // The first line names the format and its version. Each further line is one
 // win, in the order they were won: the seed, the moves, the shortest way,
 // the seconds, the moment in UTC (ISO 8601) and "fresh" or "resumed",
 // separated by single spaces; then, for a maze other than the standard
-// 25 x 50, its size as ROWSxCOLS (a size the game carves). Numbers are
+// 25 x 50, its size as ROWSxCOLS (a size the game carves); then, for a win
+// in fog, the word "fog". Numbers are
 // decimal without sign or leading zeros; moves and the shortest way run from
 // 1 and seconds from 0, all below 10^9, and the moves are never fewer than
 // the shortest way. An empty file holds no results.
@@ -53,7 +56,8 @@ struct Result {
 inline constexpr std::string_view results_header_start = "maze results ";
 inline constexpr unsigned newest_results_version = 2;
 
-// Whether a line of result has a field that only version 2 knows.
+// Whether a line of result has a field that only version 2 knows: a size
+// or fog.
 bool needs_version_2(const Result& result);
 
 // How many of the latest wins the file keeps besides the bests.
@@ -87,15 +91,17 @@ struct ParsedResults {
     // is all good. The results above are still those of the good lines, but
     // none when the first line is not the header.
     std::optional<std::string> problem;
-    // The first line names a later version of the format: the file belongs
-    // to a newer game and is left alone (no results are read from it).
+    // The first line names a later version of the format (above 2): the
+    // file belongs to a newer game and is left alone (no results are read
+    // from it).
     bool newer = false;
 };
 
 // Reads the results file's text, strictly.
 ParsedResults parse_results(std::string_view text);
 
-// Whether two results are of the same maze: the same seed and size.
+// Whether two results are of the same maze: the same seed and size, and
+// both in fog or both not.
 bool same_maze(const Result& a, const Result& b);
 
 // Whether a is a better win of the same maze than b: fewer moves, then fewer
@@ -104,20 +110,21 @@ bool better_win(const Result& a, const Result& b);
 
 // The results the file keeps, in their order: the latest recent_results
 // wins, and the best (the first of equals; resumed wins never) of each of the
-// kept_mazes mazes whose latest fresh win is latest. So the file stays far
-// below largest_results_file, however many mazes are won.
+// kept_mazes mazes (same_maze) whose latest fresh win is latest. So the file
+// stays far below largest_results_file, however many mazes are won.
 std::vector<Result> kept_results(std::span<const Result> results);
 
 // The best result of each maze, best first: fewest moves above the shortest
 // way, then fewest seconds, then earliest, then lowest seed, then smallest
-// size (fewest rows, then fewest columns).
+// size (fewest rows, then fewest columns), then out of fog before in it.
 std::vector<Result> best_results(std::span<const Result> results);
 
 // The table `maze --results` prints: a heading line and one line per result
 // with the columns seed, moves, shortest way, time (m:ss) and UTC date, in
 // the order given, and where any maze is not standard a column "size" that
-// names the size (ROWSxCOLS) of each that is not; with no results, one line
-// saying so.
+// names the size (ROWSxCOLS) of each that is not, and where any was won in
+// fog a last column "mode" saying "fog" for those; with no results, one
+// line saying so.
 std::string results_table(std::span<const Result> bests);
 
 // Looks up one environment variable: its value, or nothing when unset.
@@ -143,7 +150,7 @@ ParsedResults read_results(const std::filesystem::path& file);
 // What adding a win did.
 struct AddedResult {
     bool recorded = false;  // the win is in the file
-    bool new_best = false;  // recorded and now the best of its maze (never for a resumed win)
+    bool new_best = false;  // recorded and now the best of its maze, in fog or not (never for a resumed win)
     // One line for the game to show when something was wrong, whether or
     // not the win was recorded.
     std::optional<std::string> problem;

@@ -31,19 +31,29 @@ bool only_modifies(std::uint16_t virtual_key) {
     }
 }
 
-std::string_view arrow(std::uint16_t virtual_key) {
+// The final letter of an arrow key's sequence, or 0 for another key.
+char arrow(std::uint16_t virtual_key) {
     switch (virtual_key) {
         case console_keys::up:
-            return "\x1b[A";
+            return 'A';
         case console_keys::down:
-            return "\x1b[B";
+            return 'B';
         case console_keys::right:
-            return "\x1b[C";
+            return 'C';
         case console_keys::left:
-            return "\x1b[D";
+            return 'D';
         default:
-            return {};
+            return 0;
     }
+}
+
+// An arrow key as xterm sends it: with Shift alone (the run keys) ESC [ 1 ; 2
+// and its letter, else ESC [ and its letter.
+std::string arrow_sequence(char final, std::uint32_t control_keys) {
+    const std::uint32_t others =
+        console_keys::left_alt | console_keys::right_alt | console_keys::left_ctrl | console_keys::right_ctrl;
+    const bool shift_alone = (control_keys & console_keys::shift) != 0 && (control_keys & others) == 0;
+    return std::string(shift_alone ? "\x1b[1;2" : "\x1b[") + final;
 }
 
 // What a terminal sends for a key that types nothing and is no arrow: a
@@ -58,8 +68,8 @@ void ConsoleInputTranslator::translate(const ConsoleKeyEvent& event, std::string
     }
     std::string once;
     if (event.character == 0) {
-        if (!arrow(event.virtual_key).empty()) {
-            once = arrow(event.virtual_key);
+        if (const char final = arrow(event.virtual_key); final != 0) {
+            once = arrow_sequence(final, event.control_keys);
         } else if (!only_modifies(event.virtual_key)) {
             once = other_key_sequence;
         }

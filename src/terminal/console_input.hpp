@@ -26,12 +26,14 @@ inline constexpr std::uint32_t right_alt = 0x0001;
 inline constexpr std::uint32_t left_alt = 0x0002;
 inline constexpr std::uint32_t right_ctrl = 0x0004;
 inline constexpr std::uint32_t left_ctrl = 0x0008;
+inline constexpr std::uint32_t shift = 0x0010;
 }  // namespace console_keys
 
 // Turns console key events into the bytes a terminal sends for the same keys,
 // so that one key decoder and one line editor serve both platforms: a
 // character as UTF-8 (a surrogate pair across two events), Alt with a
-// character as ESC and the character, the arrow keys as ESC [ A..D, any other
+// character as ESC and the character, the arrow keys as ESC [ A..D (with Shift
+// alone, as xterm sends them: ESC [ 1 ; 2 A..D), any other
 // key that types nothing (F1, Home...) as a sequence that is no command, and
 // keys that only modify (Shift, Ctrl, Alt, Windows, locks) as nothing. Only
 // key presses count, each as often as it repeats.

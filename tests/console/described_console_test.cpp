@@ -184,6 +184,22 @@ TEST(DescribedConsole, AMazeOfAnySizeIsToldByItsOwnEdges) {
     }
 }
 
+// The described mode tells only what is near, all of which the fog shows:
+// a game in fog is told in the very lines it is told in out of it, steps,
+// bumps, runs, the look and the status, the prompt and the win included.
+TEST(DescribedConsole, FogChangesNothingThatIsSaid) {
+    const std::string keys = "ddlswiAtdDoyaD" + repeat('d', 46) + "s";
+    std::string told[2];
+    for (const bool fog : {false, true}) {
+        Described d(keys);
+        d.game.fog = fog;
+        EXPECT_EQ(d.run(), 0);
+        told[fog ? 1 : 0] = d.tty.log();
+    }
+    EXPECT_EQ(told[1], told[0]);
+    EXPECT_NE(told[1].find("You reached F. You win!"), std::string::npos) << told[1];
+}
+
 // A step after the rules brings the maze back even when it meets a wall, and
 // says so before the wall.
 TEST(DescribedConsole, AStepIntoAWallAfterTheRulesIsBackInTheMaze) {

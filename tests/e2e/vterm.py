@@ -195,7 +195,8 @@ class VTerm:
         """The 25 x 50 board in the top rows, each board cell two columns:
         'S', 'F' or '0' for that letter followed by a blank in the marker's
         colours (MARKER_INKS), 'green' or 'red' for a pair of full blocks in
-        that colour on itself; anything
+        that colour on itself, 'fog' for two blanks in the terminal's own
+        colours; anything
         else is described as it is, so that it compares unequal."""
         if self.rows < BOARD_ROWS or self.columns < 2 * BOARD_COLUMNS:
             raise AssertionError("the window is too small to hold the board")
@@ -224,6 +225,8 @@ def _board_cell(left, right):
         return left[0]
     if left[0] == FULL_BLOCK and left == right and left[2] == left[1] and left[1] in names:
         return names[left[1]]
+    if left == right == (" ", "default", "default"):
+        return "fog"
     return "odd %r %r" % (left, right)
 
 

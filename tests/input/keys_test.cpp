@@ -61,6 +61,22 @@ const std::vector<Case> cases = {
     {"F5 (CSI 15 ~)", {"\033[15~x"}, {other, 'x'}},
     {"Home (CSI H)", {"\033[Hx"}, {other, 'x'}},
     {"Ctrl-Up (CSI 1;5A) is no arrow", {"\033[1;5Ax"}, {other, 'x'}},
+    // Shift with an arrow runs: W, S, D, A.
+    {"Shift with the arrows as xterm sends them (CSI 1;2 A..D)",
+     {"\033[1;2A\033[1;2B\033[1;2C\033[1;2D"},
+     {'W', 'S', 'D', 'A'}},
+    {"Shift with the arrows as rxvt sends them (CSI a..d)", {"\033[a\033[b\033[c\033[d"}, {'W', 'S', 'D', 'A'}},
+    {"Shift with an arrow one byte per read", {"\033", "[", "1", ";", "2", "C"}, {'D'}},
+    {"Shift and Alt with an arrow (CSI 1;4A) is no arrow", {"\033[1;4Ax"}, {other, 'x'}},
+    {"Shift's parameters longer (CSI 1;20A) is no arrow", {"\033[1;20Ax"}, {other, 'x'}},
+    {"Shift's parameters before more (CSI 1;2;1A) is no arrow", {"\033[1;2;1A"}, {other}},
+    {"parameters then a lower-case letter (CSI 1;2c) is no run", {"\033[1;2cx"}, {other, 'x'}},
+    {"Shift with SS3 (SS3 a) is no run", {"\033Oax"}, {other, 'x'}},
+    // The Linux console's F1 to F5 end a byte after CSI [: that byte is
+    // theirs, not a key (an upper-case letter would run).
+    {"Linux console F1 (CSI [ A)", {"\033[[Ax"}, {other, 'x'}},
+    {"Linux console F5 (CSI [ E) split across reads", {"\033[", "[", "E"}, {other}},
+    {"Linux console key cut short by ESC", {"\033[[\033[A"}, {other, 'w'}},
     {"intermediate byte before A is no arrow", {"\033[ Ax"}, {other, 'x'}},
     {"bracketed paste: markers are keys, text passes", {"\033[200~hi\033[201~"}, {other, 'h', 'i', other}},
     {"X10 mouse: three raw letters are no keys", {"\033[Mwdsa"}, {other, 'a'}},

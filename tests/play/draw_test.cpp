@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -246,6 +247,149 @@ TEST(Drawing, EveryCellOfEachLookAndLayout) {
             SCOPED_TRACE(row);
             EXPECT_EQ(shown_row(screen, static_cast<int>(row), static_cast<int>(c.expected[row].fg.size())),
                       c.expected[row]);
+        }
+    }
+}
+
+// Fog in every look and layout: blanks in the terminal's own colours (its
+// own background, whatever its theme), which no wall or path shows; the
+// cells seen and S and F as ever. In mono, where paths are blank, a path
+// seen is a light shade (a colon in ASCII) beside the fog. In the compact
+// board a text cell whose lower cell is fog shows the upper one as an upper
+// half block on the terminal's own background; one whose upper cell is fog,
+// the lower one's half on it.
+TEST(Drawing, FogIsTheTerminalsOwnBlankInEveryLookAndLayout) {
+    const std::array<std::string_view, 4> rows{"S+* ", "*0+ ", " *+F", "+  *"};
+    const std::string half = "\u2584";
+    const std::string upper = "\u2580";
+    const std::string shade = "\u2591";
+    const std::string fog = "  ";
+    struct Case {
+        const char* name;
+        Look look;
+        WindowSize window;
+        std::vector<ShownRow> expected;  // from the top
+    };
+    const std::vector<Case> cases{
+        {"classic, whole",
+         {Palette::classic, true, true},
+         {120, 30},
+         {spans({{"S ", '2', '0'}, {block, '2', '2'}, {block, '1', '1'}, {fog, '.', '.'}}),
+          spans({{block, '1', '1'}, {"0 ", '2', '0'}, {block, '2', '2'}, {fog, '.', '.'}}),
+          spans({{fog, '.', '.'}, {block, '1', '1'}, {block, '2', '2'}, {"F ", '2', '0'}}),
+          spans({{block, '2', '2'}, {fog + fog, '.', '.'}, {block, '1', '1'}})}},
+        {"safe, whole",
+         {Palette::safe, true, true},
+         {120, 30},
+         {spans({{"S ", '0', 'e'}, {block, 'b', 'b'}, {block, '4', '4'}, {fog, '.', '.'}}),
+          spans({{block, '4', '4'}, {"0 ", 'b', '0'}, {block, 'b', 'b'}, {fog, '.', '.'}}),
+          spans({{fog, '.', '.'}, {block, '4', '4'}, {block, 'b', 'b'}, {"F ", 'f', '1'}})}},
+        {"classic in ASCII, whole",
+         {Palette::classic, false, true},
+         {120, 30},
+         {spans({{"S ", '2', '0'}, {"  ", '2', '2'}, {"  ", '1', '1'}, {fog, '.', '.'}}),
+          spans({{"  ", '1', '1'}, {"0 ", '2', '0'}, {"  ", '2', '2'}, {fog, '.', '.'}})}},
+        {"mono, whole: paths seen in light shade",
+         {Palette::mono, true, true},
+         {120, 30},
+         {spans({{repeated(half, 10), '.', '.'}}),
+          spans(
+              {{" ", 'r', 'r'}, {"S " + shade + shade, '.', '.'}, {"  ", 'r', 'r'}, {fog, '.', '.'}, {" ", 'r', 'r'}}),
+          spans({{" ", 'r', 'r'}, {"  ", 'r', 'r'}, {"0 " + shade + shade + fog, '.', '.'}, {" ", 'r', 'r'}}),
+          spans(
+              {{" ", 'r', 'r'}, {fog, '.', '.'}, {"  ", 'r', 'r'}, {shade + shade + "F ", '.', '.'}, {" ", 'r', 'r'}}),
+          spans({{" ", 'r', 'r'}, {shade + shade + fog + fog, '.', '.'}, {"  ", 'r', 'r'}, {" ", 'r', 'r'}})}},
+        {"mono in ASCII, whole: paths seen as colons",
+         {Palette::mono, false, true},
+         {120, 30},
+         {spans({{"+--------+", '.', '.'}}), spans({{"|S : ", '.', '.'}, {"  ", 'r', 'r'}, {fog + "|", '.', '.'}}),
+          spans({{"|", '.', '.'}, {"  ", 'r', 'r'}, {"0 : " + fog + "|", '.', '.'}}),
+          spans({{"|" + fog, '.', '.'}, {"  ", 'r', 'r'}, {": F |", '.', '.'}}),
+          spans({{"|: " + fog + fog, '.', '.'}, {"  ", 'r', 'r'}, {"|", '.', '.'}})}},
+        {"classic, compact",
+         {Palette::classic, true, true},
+         {60, 20},
+         {spans({{half, '1', 'f'}, {half, '0', '2'}, {half, '2', '1'}, {" ", '.', '.'}}),
+          spans({{half, '2', '.'}, {upper, '1', '.'}, {upper, '2', '.'}, {half, '1', '4'}})}},
+        {"safe, compact",
+         {Palette::safe, true, true},
+         {60, 20},
+         {spans({{half, '4', 'e'}, {half, '0', 'b'}, {half, 'b', '4'}, {" ", '.', '.'}}),
+          spans({{half, 'b', '.'}, {upper, '4', '.'}, {upper, 'b', '.'}, {half, '4', '1'}})}},
+        {"mono, compact: paths seen in light shade",
+         {Palette::mono, true, true},
+         {60, 20},
+         {spans({{repeated(half, 6), '.', '.'}}),
+          spans({{" ", 'r', 'r'}, {"S0", '.', '.'}, {half, 'r', 'r'}, {" ", '.', '.'}, {" ", 'r', 'r'}}),
+          spans({{" ", 'r', 'r'}, {shade, '.', '.'}, {half, 'r', 'r'}, {shade + "F", '.', '.'}, {" ", 'r', 'r'}})}},
+        {"mono in ASCII, compact: paths seen as colons",
+         {Palette::mono, false, true},
+         {60, 20},
+         {spans({{"+----+", '.', '.'}}), spans({{"|S0' |", '.', '.'}}), spans({{"|:':F|", '.', '.'}}),
+          spans({{"+----+", '.', '.'}})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The compact cases' window is one where a standard board is drawn
+        // compact; these few cells are drawn so there too.
+        const bool compact = c.window.columns < 100;
+        const testing::TermSnapshot screen = compact ? testing::board_as_shown(c.look, c.window, rows, Layout::compact)
+                                                     : testing::board_as_shown(c.look, c.window, rows);
+        for (std::size_t row = 0; row < c.expected.size(); ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(shown_row(screen, static_cast<int>(row), static_cast<int>(c.expected[row].fg.size())),
+                      c.expected[row]);
+        }
+    }
+}
+
+// A board cut around the player in a small window shows its fog as the
+// board drawn whole does: only the 5 x 5 cells seen around the player (5
+// columns and 3 text rows of the compact board, 10 columns and 5 rows of
+// the whole one) differ from a blank in the terminal's own colours.
+TEST(Drawing, FogInABoardCutAroundThePlayer) {
+    struct Case {
+        const char* name;
+        Look look;
+        int top;  // the window's cells the square seen takes
+        int left;
+        int rows;
+        int columns;
+    };
+    // The player at row 12, column 25 of the game's board: in a 40 x 12
+    // window the compact board shows from its text row 1 and column 5, the
+    // whole one from its row 7 and column 30.
+    const std::vector<Case> cases{
+        {"compact", {Palette::classic, true, true}, 4, 18, 3, 5},
+        {"whole, in ASCII with colours", {Palette::classic, false, true}, 3, 16, 5, 10},
+    };
+    Board board = testing::pillars();
+    board[12][25] = PLAYER;
+    std::vector<std::string> fogged;
+    for (int row = 0; row < board.rows(); ++row) {
+        std::string line(board[row].begin(), board[row].end());
+        for (int column = 0; column < board.columns(); ++column) {
+            if (std::abs(row - 12) > 2 || std::abs(column - 25) > 2) {
+                line[static_cast<std::size_t>(column)] = FOG;
+            }
+        }
+        fogged.push_back(line);
+    }
+    const std::vector<std::string_view> rows(fogged.begin(), fogged.end());
+    const WindowSize window{40, 12};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(BoardView(c.look).placement(window).cut);
+        const testing::TermSnapshot screen = testing::board_as_shown(c.look, window, rows);
+        for (int row = 0; row + 1 < window.rows; ++row) {
+            for (int column = 0; column < window.columns; ++column) {
+                const testing::TermCell& cell = screen.at(row, column);
+                const bool fog = cell.ch == U' ' && cell.fg == testing::TermColor{} &&
+                                 cell.bg == testing::TermColor{} && !cell.reverse;
+                const bool seen =
+                    row >= c.top && row < c.top + c.rows && column >= c.left && column < c.left + c.columns;
+                EXPECT_NE(fog, seen) << "row " << row << " column " << column << ": " << testing::describe(cell);
+            }
         }
     }
 }

@@ -92,7 +92,9 @@ TEST(CommandLoop, KeySequences) {
         {"o answered with o asks no more", "ood", 0, 1, 1, 0, "", {}},
         {"o answered with another key", "ox", 0, 0, 0, 0, prompt, {}},
         {"o at the end of input ends without a count-down", "o", 0, 0, 0, 0, prompt_waiting, {}},
-        {"upper-case letters are no commands", "RPOVWSADNYo", 0, 0, 0, 0, prompt_waiting, {}},
+        {"upper-case letters but W, S, A and D are no commands", "RPOVNYTLIo", 0, 0, 0, 0, prompt_waiting, {}},
+        {"upper-case W and A run into the edge, S into a wall", "WAS", 0, 0, 0, 0, "", {}},
+        {"upper-case D runs along the corridor to F", "Dd", 24, 49, 1, 1, "", {5000}},
         {"v starts the save", "v", 0, 0, 0, 0, "Please enter your username: <word>", {}},
         {"o answered with v starts the save", "ov", 0, 0, 0, 0, prompt + "Please enter your username: <word>", {}},
         {"off the grid at the start", "wa", 0, 0, 0, 0, "", {}},
@@ -187,7 +189,8 @@ TEST(CommandLoop, AfterTheRulesTheNextStepBringsTheMazeBack) {
         {"a wall after the maze came back", "rds", 1, 1, false},
         {"the edge after the maze came back by a bump", "rsw", 0, 1, false},
         {"a key that is no step", "rx", 0, 0, true},
-        {"an upper-case step", "rS", 0, 0, true},
+        {"a run into a wall", "rS", 0, 1, false},
+        {"a key that is no step or run", "rX", 0, 0, true},
         {"a wall before the rules", "sr", 0, 0, true},
     };
     for (const Case& c : cases) {

@@ -28,6 +28,7 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         bool daily = false;
         bool resume = false;
         bool describe = false;
+        bool fog = false;
     };
     const std::vector<Case> cases{
         {{}, ""},
@@ -99,6 +100,23 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         {{"--daily", "--describe"}, "", false, false, {}, {}, false, true, false, true},
         {{"--resume", "--describe"}, "", false, false, {}, {}, false, false, true, true},
         {{"--describe=1"}, "unknown option '--describe=1'"},
+        // Fog goes with every way to choose or tell the maze.
+        {{"--fog"}, "", false, false, {}, {}, false, false, false, false, true},
+        {{"--daily", "--fog", "--describe", "--palette=mono"},
+         "",
+         false,
+         false,
+         {},
+         Palette::mono,
+         false,
+         true,
+         false,
+         true,
+         true},
+        {{"--fog", "--seed", "7"}, "", false, false, 7U, {}, false, false, false, false, true},
+        {{"--resume", "--fog"}, "", false, false, {}, {}, false, false, true, false, true},
+        {{"--fog", "--fog"}, "--fog may be given only once"},
+        {{"--fog=1"}, "unknown option '--fog=1'"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -122,6 +140,7 @@ TEST(Options, TheCommandLineAsReadOrItsProblem) {
         EXPECT_EQ(options.daily, c.daily);
         EXPECT_EQ(options.resume, c.resume);
         EXPECT_EQ(options.describe, c.describe);
+        EXPECT_EQ(options.fog, c.fog);
     }
 }
 
@@ -290,9 +309,11 @@ TEST(Options, TheHelpNamesTheOptionsTheKeysTheRecordAndWhereToReadMore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string help = usage(c.platform);
-        for (const char* part : {"--help", "--version", "--seed", "--palette", "--results", "--daily", "--resume",
-                                 "--size", "small", "huge", "ROWSxCOLS", "today's date in UTC", "NO_COLOR", "TERM=dumb",
-                                 "--describe", "arrows", "Record.txt", "maze/results"}) {
+        for (const char* part :
+             {"--help",   "--version", "--seed",       "--palette", "--results",  "--daily",
+              "--resume", "--size",    "small",        "huge",      "ROWSxCOLS",  "today's date in UTC",
+              "NO_COLOR", "TERM=dumb", "--describe",   "arrows",    "Record.txt", "maze/results",
+              "--fog",    "W S A D",   "Shift+arrows", "Caps Lock"}) {
             EXPECT_NE(help.find(part), std::string::npos) << part;
         }
         // The sizes it names are those a maze of the size chosen takes: each

@@ -60,6 +60,12 @@ Result sized(Result result, int rows, int columns) {
     return result;
 }
 
+// result won in fog.
+Result in_fog(Result result) {
+    result.fog = true;
+    return result;
+}
+
 void write_file(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -224,6 +230,18 @@ TEST(ResultsText, IsReadStrictlyKeepingTheGoodLines) {
         {"version 0", "maze results 0\n" + one + "\n", {}, no_header},
         {"version 01", "maze results 01\n" + one + "\n", {}, no_header},
         {"another file altogether", "someone\n$argon2id$...\n", {}, no_header},
+        // Version 2 adds the optional field "fog"; in version 1 it is damage.
+        {"version 2", "maze results 2\n" + one + "\n" + two + "\n", both, std::nullopt},
+        {"version 2, a win in fog",
+         "maze results 2\n" + one + " fog\n" + two + "\n",
+         {in_fog(both[0]), both[1]},
+         std::nullopt},
+        {"version 2, a resumed win in fog", "maze results 2\n" + two + " fog\n", {in_fog(both[1])}, std::nullopt},
+        {"version 1, a win in fog", "maze results 1\n" + one + " fog\n" + two + "\n", {both[1]}, "line 2 is damaged"},
+        {"fog twice", "maze results 2\n" + one + " fog fog\n", {}, "line 2 is damaged"},
+        {"fog before fresh", "maze results 2\n5 30 20 40 2025-03-14T09:00:00Z fog fresh\n", {}, "line 2 is damaged"},
+        {"another optional field", "maze results 2\n" + one + " mist\n", {}, "line 2 is damaged"},
+        {"fog after a blank", "maze results 2\n" + one + "  fog\n", {}, "line 2 is damaged"},
         {"a later version",
          "maze results 3\n" + one + " and more\n",
          {},
@@ -257,6 +275,35 @@ TEST(ResultsText, IsReadStrictlyKeepingTheGoodLines) {
     const std::vector<Result> with_large{both[0], large_win, both[1]};
     EXPECT_EQ(format_results(with_large), "maze results 2\n" + one + "\n" + large + "\n" + two + "\n");
     EXPECT_EQ(parse_results(format_results(with_large)).results, with_large);
+}
+
+// A file with a win in fog among its lines is version 2, which older games
+// leave alone; one without is version 1, which they read. Each reads back
+// as it was.
+TEST(ResultsText, AWinInFogMakesTheFileVersionTwo) {
+    const Result plain = win(5, 30, 20, 40);
+    const Result fogged = in_fog(win(5, 35, 20, 50, 1));
+    struct Case {
+        const char* name;
+        std::vector<Result> results;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"none in fog", {plain}, "maze results 1\n5 30 20 40 2025-03-14T09:00:00Z fresh\n"},
+        {"one in fog",
+         {plain, fogged},
+         "maze results 2\n5 30 20 40 2025-03-14T09:00:00Z fresh\n5 35 20 50 2025-03-14T09:01:00Z fresh fog\n"},
+        {"resumed in fog", {resumed(fogged)}, "maze results 2\n5 35 20 50 2025-03-14T09:01:00Z resumed fog\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(format_results(c.results), c.text);
+        const ParsedResults parsed = parse_results(c.text);
+        EXPECT_EQ(parsed.results, c.results);
+        EXPECT_EQ(parsed.problem, std::nullopt);
+    }
+    EXPECT_EQ(parse_result(format_result(fogged)), fogged);
+    EXPECT_EQ(parse_result(format_result(fogged), 1), std::nullopt) << "version 1 has no fog";
 }
 
 // Whether results[i] is kept: one of the latest 100, or a fresh win that no
@@ -360,6 +407,7 @@ TEST(KeptResults, AgreeWithTheRuleOnRandomHistories) {
             // The same seed in three sizes: three mazes.
             const std::uint32_t size = random() % 3;
             results.push_back(size == 0 ? result : size == 1 ? sized(result, 37, 74) : sized(result, 25, 60));
+            results.back().fog = random() % 3 == 0;
         }
         std::vector<Result> expected;
         for (std::size_t i = 0; i < results.size(); ++i) {
@@ -369,9 +417,9 @@ TEST(KeptResults, AgreeWithTheRuleOnRandomHistories) {
         }
         const std::vector<Result> kept = kept_results(results);
         ASSERT_EQ(kept, expected);
-        std::set<std::tuple<std::uint32_t, int, int>> mazes_won;
+        std::set<std::tuple<std::uint32_t, int, int, bool>> mazes_won;
         for (const Result& result : results) {
-            mazes_won.emplace(result.seed, result.rows, result.columns);
+            mazes_won.emplace(result.seed, result.rows, result.columns, result.fog);
         }
         EXPECT_LE(kept.size(), recent_results + mazes_won.size());
     }
@@ -416,6 +464,26 @@ TEST(ResultsTable, NamesTheSizeOfEachMazeThatIsNotStandard) {
               "       8    900       800  60:00  2025-03-14  99x198\n");
 }
 
+// A maze won in fog and out of it has a best of each, however far apart.
+TEST(BestResults, AreKeptApartInFogAndOutOfIt) {
+    const std::vector<Result> results{
+        win(1, 110, 100, 90),              // the best of maze 1
+        in_fog(win(1, 150, 100, 300, 1)),  // the best of maze 1 in fog, though worse
+        in_fog(win(1, 160, 100, 200, 2)),  // worse in fog
+        win(1, 120, 100, 50, 3),           // worse out of it
+        in_fog(resumed(win(2, 10, 10, 1, 4))),
+    };
+    EXPECT_EQ(best_results(results), (std::vector<Result>{results[0], results[1]}));
+    std::vector<Result> kept_of_many;  // the first two kept beyond the latest hundred
+    kept_of_many.assign(results.begin(), results.begin() + 2);
+    std::vector<Result> many(results.begin(), results.begin() + 2);
+    for (int i = 0; i < 100; ++i) {
+        many.push_back(win(3, 200, 100, 60, 10 + i));
+    }
+    kept_of_many.insert(kept_of_many.end(), many.begin() + 2, many.end());
+    EXPECT_EQ(kept_results(many), kept_of_many);
+}
+
 TEST(ResultsTable, ShowsSeedMovesShortestWayTimeAndDate) {
     const std::vector<Result> bests{
         win(20250314, 212, 198, 95),
@@ -430,6 +498,13 @@ TEST(ResultsTable, ShowsSeedMovesShortestWayTimeAndDate) {
               "         7     12        12   0:00  2025-03-15\n"
               "         8     12        12   0:59  2025-03-14\n");
     EXPECT_EQ(results_table({}), "No results yet: win a game first.\n");
+    // Where a win in fog is listed, a last column says which are.
+    const std::vector<Result> some_in_fog{win(7, 12, 12, 0), in_fog(win(7, 20, 12, 61)), win(10, 14, 12, 5)};
+    EXPECT_EQ(results_table(some_in_fog),
+              "seed  moves  shortest  time  date        mode\n"
+              "   7     12        12  0:00  2025-03-14\n"
+              "   7     20        12  1:01  2025-03-14  fog\n"
+              "  10     14        12  0:05  2025-03-14\n");
 }
 
 TEST(ResultsPath, FollowsTheEnvironment) {
@@ -754,6 +829,10 @@ TEST(ResultsFile, TellsANewBestOfEachMaze) {
         {sized(win(5, 300, 60, 900, 9), 37, 50), true},   // more rows alone
         {sized(win(5, 300, 60, 900, 10), 25, 60), true},  // more columns alone
         {sized(win(5, 301, 60, 900, 11), 25, 60), false},
+        {in_fog(win(5, 150, 60, 60, 12)), true},   // maze 5 in fog: its first
+        {in_fog(win(5, 150, 60, 59, 13)), true},   // in fog, a second faster
+        {in_fog(win(5, 160, 60, 10, 14)), false},  // in fog, more moves
+        {win(5, 140, 60, 60, 15), false},          // out of fog still worse than 105
     };
     const ScratchDir scratch;
     std::vector<Result> all;

@@ -236,6 +236,59 @@ TEST(BoardContrast, MarkersStandOutForEveryVision) {
     std::cout << table;
 }
 
+// Fog is the terminal's own background, whatever colour its theme gives it:
+// with a dark theme's black and a light theme's white alike, it differs at a
+// glance from the wall and the path (at least 40 apart in CIELAB, as the
+// markers are), in every palette with colours, both layouts and for every
+// vision but one: under tritanopia the safe palette's bright yellow path is
+// only 13 apart from a light theme's white (the README says so), which no
+// colour of the terminal's own background can mend. The figures are printed
+// as a table.
+TEST(BoardContrast, FogStandsApartFromWallsAndPathsInDarkAndLightThemes) {
+    constexpr double least_difference = 40.0;
+    struct Case {
+        const char* name;
+        Look look;
+        WindowSize window;
+    };
+    const std::array<Case, 4> cases{{
+        {"classic | whole", {Palette::classic, true, false}, {100, 30}},
+        {"classic | compact", {Palette::classic, true, true}, {60, 20}},
+        {"safe | whole", {Palette::safe, true, false}, {100, 30}},
+        {"safe | compact", {Palette::safe, true, true}, {60, 20}},
+    }};
+    const std::array<std::pair<const char*, std::uint32_t>, 2> themes{{{"dark", 0x000000}, {"light", 0xffffff}}};
+    std::string table =
+        "| palette | layout | theme | vision | ΔE fog/wall | ΔE fog/path |\n|---|---|---|---|---|---|\n";
+    for (const Case& c : cases) {
+        const std::array<std::string_view, 1> rows{"*+ "};
+        // The compact cases' window is one where a standard board is drawn
+        // compact; these few cells are drawn so there too.
+        const bool compact = c.window.columns < 100;
+        const testing::TermSnapshot screen = compact ? testing::board_as_shown(c.look, c.window, rows, Layout::compact)
+                                                     : testing::board_as_shown(c.look, c.window, rows);
+        const auto area = [&](int cell) { return screen.at(0, compact ? cell : 2 * cell + 1).bg; };
+        EXPECT_EQ(area(2), testing::TermColor{}) << c.name << ": fog is the terminal's own background";
+        for (const auto& [theme, background] : themes) {
+            for (const Vision vision : testing::visions) {
+                SCOPED_TRACE(std::string(c.name) + " | " + theme + " | " + testing::vision_name(vision));
+                const LinearRgb fog = testing::simulate(testing::linear_rgb(background), vision);
+                const LinearRgb wall = testing::simulate(xterm_colour(area(0)), vision);
+                const LinearRgb path = testing::simulate(xterm_colour(area(1)), vision);
+                EXPECT_GE(testing::delta_e(fog, wall), least_difference) << "fog and wall";
+                const bool known_short =
+                    c.look.palette == Palette::safe && background == 0xffffff && vision == Vision::tritanopia;
+                if (!known_short) {
+                    EXPECT_GE(testing::delta_e(fog, path), least_difference) << "fog and path";
+                }
+                table += "| " + std::string(c.name) + " | " + theme + " | " + testing::vision_name(vision) + " | " +
+                         figure(testing::delta_e(fog, wall)) + " | " + figure(testing::delta_e(fog, path)) + " |\n";
+            }
+        }
+    }
+    std::cout << table;
+}
+
 // Mono has no colour to judge: every cell, markers included, is in the
 // terminal's own colours, so the player's letter stands against the path
 // (a blank) as the terminal's own text does against its background, whatever

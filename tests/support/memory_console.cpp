@@ -65,7 +65,9 @@ void write_whole_board(Console& console, std::span<const std::string_view> rows)
     console.clear();
     for (const std::string_view row : rows) {
         for (const char code : row) {
-            if (const std::optional<RoleCell> cell = role_cell(code)) {
+            if (code == FOG) {
+                console.write("  ");
+            } else if (const std::optional<RoleCell> cell = role_cell(code)) {
                 console.set_color(cell->role);
                 const std::array<char, 2> marker{cell->marker, ' '};
                 console.write(cell->marker != '\0' ? std::string_view(marker.data(), marker.size()) : "██");
@@ -77,6 +79,7 @@ void write_whole_board(Console& console, std::span<const std::string_view> rows)
 }
 
 void MemoryConsole::draw_board(std::span<const std::string_view> rows) {
+    drawn_rows_.assign(rows.begin(), rows.end());
     write_whole_board(*this, rows);
 }
 

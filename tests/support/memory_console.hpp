@@ -15,7 +15,7 @@ namespace maze {
 
 // Writes a board whole through a console's text calls, in one frame after a
 // clear: in the game's colours, a marker as its letter and a space, a path or
-// wall as a block ("██"), a line end after each row.
+// wall as a block ("██"), fog as two blanks, a line end after each row.
 void write_whole_board(Console& console, std::span<const std::string_view> rows);
 
 // A console that plays scripted input and records what the game does, for
@@ -32,7 +32,8 @@ void write_whole_board(Console& console, std::span<const std::string_view> rows)
 // log holds the text written with these marks for the other operations:
 // "<clear>", "<window>", "<green>" and "<red>" (only where the colour
 // changes), "<pause N>", "<word>" and "<hidden word>" where a word read
-// starts, "<resize CxR>" where the input resizes the window; the block glyph
+// starts, "<resize CxR>" where the input resizes the window, "<ran N>" where
+// the game says a run of N steps was walked; the block glyph
 // is "██" and a line end "\n". A line typed for a shown word is echoed into
 // the log as it ended, with its line end.
 class MemoryConsole final : public Console {
@@ -47,8 +48,10 @@ public:
     void begin_frame() override;
     void end_frame() override;
     // The board whole in the game's colours: a marker as its letter and a
-    // space, a path or wall as a block, a line end after each row.
+    // space, a path or wall as a block, a line end after each row. The rows
+    // are kept: drawn_rows() tells the last.
     void draw_board(std::span<const std::string_view> rows) override;
+    void ran(int steps) override { log_ += "<ran " + std::to_string(steps) + ">"; }
     // Kept, not logged: status() tells what it is.
     void show_status(std::vector<std::string> fields) override {
         if (fields != status_) {
@@ -110,6 +113,8 @@ public:
     std::optional<Color> color() const { return color_; }
     const std::vector<std::chrono::milliseconds>& pauses() const { return pauses_; }
     int frames() const { return frames_; }
+    // The rows of cell codes the last board drawn was given.
+    const std::vector<std::string>& drawn_rows() const { return drawn_rows_; }
     std::size_t keys_left() const { return keys_.size(); }
     // Where in the log each hidden word read began: just after its mark.
     const std::vector<std::size_t>& hidden_reads() const { return hidden_reads_; }
@@ -146,6 +151,7 @@ private:
     std::size_t screen_start_ = 0;
     std::optional<Color> color_;
     std::vector<std::chrono::milliseconds> pauses_;
+    std::vector<std::string> drawn_rows_;
     int frames_ = 0;
     bool in_frame_ = false;
     bool forget_ = false;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -689,7 +690,7 @@ inline Ink any_ink(Choices& c, const Look& look) {
         case 3:
             return look.ink_for(c.percent(50) ? Color::green : Color::red);
         case 4: {  // a compact cell or a legend sample
-            constexpr std::array<char, 5> codes{WALL, OPEN, START, FINISH, PLAYER};
+            constexpr std::array<char, 6> codes{WALL, OPEN, START, FINISH, PLAYER, FOG};
             const Shade upper = BoardView(look).compact_shade(one_of(c, codes));
             const Shade lower = c.percent(30) ? Shade::black : BoardView(look).compact_shade(one_of(c, codes));
             return ink(upper, lower);
@@ -737,7 +738,8 @@ inline Step board(std::shared_ptr<const BoardDrawing> drawing) {
 }
 
 // A board that looks generated: walls and paths, the start and the finish
-// in their corners, and often the player on a path. Its cells come from a
+// in their corners, and often the player on a path; sometimes in fog, all
+// but a square of it and the start and the finish. Its cells come from a
 // seed of their own, so that a fuzzer's input is not mostly board.
 inline Board any_board(Choices& c) {
     Board cells{};
@@ -749,6 +751,20 @@ inline Board any_board(Choices& c) {
     }
     cells[0][0] = START;
     cells[MAZE_SIZE2 - 1][MAZE_SIZE - 1] = FINISH;
+    if (c.percent(30)) {
+        const int seen_row = c.below(MAZE_SIZE2);
+        const int seen_column = c.below(MAZE_SIZE);
+        const int reach = c.between(0, 12);
+        for (int row = 0; row < MAZE_SIZE2; ++row) {
+            for (int column = 0; column < MAZE_SIZE; ++column) {
+                char& cell = cells[row][column];
+                const bool seen = std::abs(row - seen_row) <= reach && std::abs(column - seen_column) <= reach;
+                if (!seen && cell != START && cell != FINISH) {
+                    cell = FOG;
+                }
+            }
+        }
+    }
     if (c.percent(70)) {
         cells[c.below(MAZE_SIZE2)][c.below(MAZE_SIZE)] = PLAYER;
     }

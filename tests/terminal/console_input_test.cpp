@@ -13,8 +13,8 @@ ConsoleKeyEvent typed(char16_t character, std::uint16_t virtual_key = 0, std::ui
     return {true, 1, virtual_key, character, control_keys};
 }
 
-ConsoleKeyEvent pressed(std::uint16_t virtual_key) {
-    return {true, 1, virtual_key, 0, 0};
+ConsoleKeyEvent pressed(std::uint16_t virtual_key, std::uint32_t control_keys = 0) {
+    return {true, 1, virtual_key, 0, control_keys};
 }
 
 // The keys the game reads from what the events translate to, decoded as
@@ -60,6 +60,18 @@ TEST(ConsoleInput, KeyEventsBecomeTheKeysATerminalGives) {
          {pressed(console_keys::up), pressed(console_keys::down), pressed(console_keys::left),
           pressed(console_keys::right)},
          {'w', 's', 'a', 'd'}},
+        {"Shift with an arrow runs",
+         {pressed(console_keys::up, console_keys::shift), pressed(console_keys::down, console_keys::shift),
+          pressed(console_keys::left, console_keys::shift), pressed(console_keys::right, console_keys::shift)},
+         {'W', 'S', 'A', 'D'}},
+        {"Shift with an arrow held repeats the run",
+         {{true, 2, console_keys::right, 0, console_keys::shift}},
+         {'D', 'D'}},
+        {"Shift with Ctrl or Alt and an arrow walks, as before",
+         {pressed(console_keys::up, console_keys::shift | console_keys::left_ctrl),
+          pressed(console_keys::down, console_keys::shift | console_keys::right_alt)},
+         {'w', 's'}},
+        {"Shift with a letter types the upper-case letter", {typed(u'W', 0x57, console_keys::shift)}, {'W'}},
         {"releases send nothing", {{false, 1, vk_a, u'a', 0}, {false, 1, console_keys::up, 0, 0}}, {}},
         {"a held key repeats", {{true, 3, vk_d, u'd', 0}}, {'d', 'd', 'd'}},
         {"modifier keys alone send nothing", {pressed(vk_shift), pressed(vk_control), typed(u'p')}, {'p'}},

@@ -16,6 +16,7 @@ namespace {
 // pixel short of the cell's top; the background shows there, the upper
 // cell's colour, so no seam shows between text rows.
 constexpr char32_t lower_half = U'\u2584';
+constexpr char32_t upper_half = U'\u2580';  // over fog, which only the terminal's own background shows
 constexpr char32_t full_block = U'\u2588';  // a colour sample in the legend
 
 // A palette's colours of the board's cells, and the colour of the start's
@@ -75,6 +76,12 @@ constexpr EdgeShapes ascii_edge{U'+', U'+', U'+', U'+', U'-', U'|'};
 bool shows_trail(std::span<const std::string_view> rows) {
     return std::any_of(rows.begin(), rows.end(),
                        [](std::string_view row) { return row.find(TRAIL) != std::string_view::npos; });
+}
+
+// Whether any cell of the rows is fog: the board is drawn in fog.
+bool shows_fog(std::span<const std::string_view> rows) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [](std::string_view row) { return row.find(FOG) != std::string_view::npos; });
 }
 
 // The marker a text cell of the compact board shows, if any: the player's
@@ -213,6 +220,8 @@ Shade BoardView::compact_shade(char code) const {
             return shades.player;
         case TRAIL:
             return shades.trail;
+        case FOG:
+            return Shade::own;
         default:
             return Shade::black;
     }
@@ -236,7 +245,10 @@ Ink BoardView::marker_ink(char code, Layout layout) const {
     }
 }
 
-std::optional<WholeCell> BoardView::whole_cell(char code) const {
+std::optional<WholeCell> BoardView::whole_cell(char code, bool in_fog) const {
+    if (code == FOG) {
+        return WholeCell{"  ", Ink::plain};
+    }
     const std::optional<RoleCell> cell = role_cell(code);
     if (!cell) {
         return std::nullopt;
@@ -250,7 +262,10 @@ std::optional<WholeCell> BoardView::whole_cell(char code) const {
             // where a block may leave a seam between rows.
             return WholeCell{"  ", Ink::reversed};
         }
-        return WholeCell{code == TRAIL ? (look_.utf8 ? "\u00B7\u00B7" : "..") : "  ", Ink::plain};
+        if (code == TRAIL) {
+            return WholeCell{look_.utf8 ? "\u00B7\u00B7" : "..", Ink::plain};
+        }
+        return WholeCell{!in_fog ? "  " : look_.utf8 ? "\u2591\u2591" : ": ", Ink::plain};
     }
     const Shade shade = compact_shade(code);
     return WholeCell{look_.utf8 ? "\u2588\u2588" : "  ", ink(shade, shade)};
@@ -394,6 +409,7 @@ void BoardView::draw_rows(Screen& screen, std::span<const std::string_view> rows
     const std::size_t board_rows_a_line = compact ? 2 : 1;
     const int columns = rows.empty() ? 0 : static_cast<int>((compact ? 1 : 2) * rows.front().size());
     const bool edge = has_edge();
+    const bool in_fog = shows_fog(rows);
     // A side of the edge: a line in ASCII, else a reversed blank, solid.
     const auto write_side = [&] {
         if (look_.utf8) {
@@ -422,9 +438,9 @@ void BoardView::draw_rows(Screen& screen, std::span<const std::string_view> rows
             write_side();
         }
         if (compact) {
-            write_compact_line(screen, rows, row);
+            write_compact_line(screen, rows, row, in_fog);
         } else {
-            write_whole_line(screen, rows[row]);
+            write_whole_line(screen, rows[row], in_fog);
         }
         if (edge) {
             write_side();
@@ -439,28 +455,31 @@ void BoardView::draw_rows(Screen& screen, std::span<const std::string_view> rows
     }
 }
 
-void BoardView::write_whole_line(Screen& screen, std::string_view row) const {
+void BoardView::write_whole_line(Screen& screen, std::string_view row, bool in_fog) const {
     for (const char code : row) {
-        const std::optional<WholeCell> cell = whole_cell(code);
+        const std::optional<WholeCell> cell = whole_cell(code, in_fog);
         if (!cell) {
             continue;
         }
         screen.set_pen(cell->ink);
         screen.write(cell->text);
         // Line ends and the text after the board are in the cell's role's
-        // ink on black, never a block's colour on itself or a marker's.
-        screen.set_pen(look_.ink_for(role_cell(code)->role));
+        // ink on black (fog's as a path's), never a block's colour on itself
+        // or a marker's.
+        const std::optional<RoleCell> role = role_cell(code);
+        screen.set_pen(look_.ink_for(role ? role->role : Color::green));
     }
 }
 
-void BoardView::write_compact_line(Screen& screen, std::span<const std::string_view> rows, std::size_t row) const {
+void BoardView::write_compact_line(Screen& screen, std::span<const std::string_view> rows, std::size_t row,
+                                   bool in_fog) const {
     for (std::size_t column = 0; column < rows[row].size(); ++column) {
         const char upper = rows[row][column];
         const char lower = row + 1 < rows.size() ? rows[row + 1][column] : '\0';
         if (look_.palette != Palette::mono && look_.utf8) {
             write_halves(screen, upper, lower);
         } else {
-            write_shape(screen, upper, lower);
+            write_shape(screen, upper, lower, in_fog);
         }
     }
 }
@@ -533,11 +552,18 @@ void BoardView::draw_cut(Screen& screen, std::span<const std::string_view> rows,
 }
 
 void BoardView::write_halves(Screen& screen, char upper, char lower) const {
+    if (lower == FOG) {
+        // No colour shows the terminal's own background in front: the upper
+        // cell's half is the glyph instead.
+        screen.set_pen(upper == FOG ? Ink::plain : ink(compact_shade(upper), Shade::own));
+        screen.write(upper == FOG ? U' ' : upper_half);
+        return;
+    }
     screen.set_pen(ink(lower != '\0' ? compact_shade(lower) : Shade::black, compact_shade(upper)));
     screen.write(lower_half);
 }
 
-void BoardView::write_shape(Screen& screen, char upper, char lower) const {
+void BoardView::write_shape(Screen& screen, char upper, char lower, bool in_fog) const {
     const Ink text = look_.ink_for(Color::green);
     screen.set_pen(text);
     if (const std::optional<char> marker = marker_of(upper, lower)) {
@@ -552,7 +578,8 @@ void BoardView::write_shape(Screen& screen, char upper, char lower) const {
     const bool lower_wall = lower == WALL;
     if (!upper_wall && !lower_wall) {
         const bool walked = upper == TRAIL || lower == TRAIL;
-        screen.write(walked ? shapes.walked : U' ');
+        const bool seen = in_fog && (upper == OPEN || lower == OPEN);
+        screen.write(walked ? shapes.walked : seen ? shapes.seen : U' ');
         return;
     }
     if (look_.utf8 && upper_wall) {

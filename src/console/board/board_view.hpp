@@ -70,7 +70,8 @@ inline constexpr std::array<Placement, 8> placements{{
 // The characters of a compact board told apart by shape, for a text cell
 // holding an upper and a lower board cell: walls in both, in the upper one
 // only, in the lower one only; where neither is a wall it is blank, or the
-// trail's mark where either was walked. A text cell holding a marker (S, F,
+// trail's mark where either was walked, or in fog, where blank is what has
+// not been seen, the mark of a path seen. A text cell holding a marker (S, F,
 // the player) shows its letter instead; the player's comes before the
 // start's, the start's before the finish's. In blocks a wall in the upper
 // cell is the background in reverse video, so that it fills the cell's top
@@ -84,10 +85,11 @@ struct CompactShapes {
     char32_t upper;
     char32_t lower;
     char32_t walked;
+    char32_t seen;
 };
-inline constexpr CompactShapes block_shapes{U' ', U'\u2584', U'\u2584',
-                                            U'\u00B7'};  // reversed: blank, lower half; lower half; a dot
-inline constexpr CompactShapes ascii_shapes{U'|', U'\'', U'_', U'.'};
+// Reversed: blank, lower half; then a lower half, a dot, a light shade.
+inline constexpr CompactShapes block_shapes{U' ', U'\u2584', U'\u2584', U'\u00B7', U'\u2591'};
+inline constexpr CompactShapes ascii_shapes{U'|', U'\'', U'_', U'.', U':'};
 
 // A cell of the whole board by role (green: a path or a marker; red: a
 // wall) and, for a marker (S, F, the player), its letter, followed by a
@@ -162,10 +164,14 @@ public:
     // other palettes' stand on their own colours, the player's in the
     // path's ink on black. In mono, with no colours, a path is blank, a
     // wall two blanks in reverse video (solid in any font), a cell walked
-    // two dots.
-    std::optional<WholeCell> whole_cell(char code) const;
+    // two dots. Fog, in every look, is two blanks in the terminal's own
+    // colours: its own background, which no wall or path shows. In a board
+    // drawn in fog (in_fog) mono's paths, blank elsewhere, are light shades
+    // (colons in ASCII), so that they are told apart from the fog.
+    std::optional<WholeCell> whole_cell(char code, bool in_fog = false) const;
     // The colour of a cell code in the compact board, where each has its
-    // own, and of the whole board's walls, paths and cells walked.
+    // own, and of the whole board's walls, paths and cells walked; fog's is
+    // the terminal's own.
     Shade compact_shade(char code) const;
 
     // Draws rows of cell codes from the top left of a cleared screen in the
@@ -198,18 +204,22 @@ private:
     void draw_rows(Screen& screen, std::span<const std::string_view> rows, Layout layout) const;
     // One text row of the board: a board row whole, or the two board rows
     // from row compact.
-    void write_whole_line(Screen& screen, std::string_view row) const;
-    void write_compact_line(Screen& screen, std::span<const std::string_view> rows, std::size_t row) const;
+    // in_fog: the board is drawn in fog (some cell of it is fog).
+    void write_whole_line(Screen& screen, std::string_view row, bool in_fog) const;
+    void write_compact_line(Screen& screen, std::span<const std::string_view> rows, std::size_t row, bool in_fog) const;
     // The board drawn aside, and the part of it around the player that the
     // window holds drawn on the screen, the cut line under it.
     void draw_cut(Screen& screen, std::span<const std::string_view> rows, Layout layout) const;
     // A text cell of the compact board holding an upper and a lower board
     // cell, lower '\0' under the last board row (black there): in colour a
-    // lower half block in the lower cell's colour on the upper cell's.
+    // lower half block in the lower cell's colour on the upper cell's. Fog
+    // in the lower cell leaves the terminal's own background there: an
+    // upper half block in the upper cell's colour on it, or a blank under
+    // fog.
     void write_halves(Screen& screen, char upper, char lower) const;
     // The same told apart by shape alone (CompactShapes), in mono; and in
     // ASCII with colours, where only a compact board asked for shows one.
-    void write_shape(Screen& screen, char upper, char lower) const;
+    void write_shape(Screen& screen, char upper, char lower, bool in_fog = false) const;
     // The colours of a marker's letter: in the classic whole board green on
     // black, else on the marker's own colour.
     Ink marker_ink(char code, Layout layout) const;

@@ -182,7 +182,8 @@ Board board_from_rows(std::span<const std::string_view> rows) {
             const auto r = static_cast<std::size_t>(row);
             const auto c = static_cast<std::size_t>(column);
             const char code = r < rows.size() && c < rows[r].size() ? rows[r][c] : WALL;
-            board[row][column] = code == TRAIL ? OPEN : code;
+            // Fog is not known to be path: a run is traced through cells seen.
+            board[row][column] = code == TRAIL ? OPEN : code == FOG ? WALL : code;
         }
     }
     return board;
