@@ -142,14 +142,15 @@ TEST(Fog, ASaveHoldsTheWholeBoard) {
     while (std::getline(record, line)) {
         lines.push_back(line);
     }
-    ASSERT_EQ(lines.size(), 3U);
+    ASSERT_EQ(lines.size(), 4U);
+    EXPECT_EQ(lines[2], "size 7x9");
     Board expected = pillared();
     expected[2][2] = PLAYER;
     std::string cells;
     for (const auto& row : expected) {
         cells.append(row.data(), row.size());
     }
-    EXPECT_EQ(lines[2], cells);
+    EXPECT_EQ(lines[3], cells);
 }
 
 // A win in fog is kept as one; out of fog, as not.
