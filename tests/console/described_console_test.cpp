@@ -414,7 +414,7 @@ TEST(DescribedConsole, TheContinuePromptSaysWhatItsAnswerDid) {
     struct Case {
         const char* name;
         std::string keys;
-        std::vector<std::string> said;  // after the prompt's line
+        std::vector<std::string> said;  // after the prompt's line, until the keys run out
     };
     const std::vector<Case> cases{
         {"n counts down", "on", {"Quitting in 3.", "2.", "1."}},
@@ -439,7 +439,7 @@ TEST(DescribedConsole, TheContinuePromptSaysWhatItsAnswerDid) {
         const std::string prompt = "\nContinue? y or n\n";
         ASSERT_NE(log.find(prompt), std::string::npos) << log;
         const std::vector<std::string> said = lines_of(log.substr(log.find(prompt) + prompt.size()));
-        EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + std::min(said.size(), c.said.size())), c.said);
+        EXPECT_EQ(said, c.said);
         EXPECT_EQ(log.find("(N/Y)"), std::string::npos) << log;
     }
 }
