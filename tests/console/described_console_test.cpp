@@ -489,6 +489,9 @@ TEST(DescribedConsole, QuestionMarkListsTheKeys) {
     std::string keys;
     for (std::size_t line = 0; line + 1 < said.size(); ++line) {
         keys += said[line] + "\n";
+        // Each line whole, none broken to fit: a key and what it does are
+        // read together.
+        EXPECT_TRUE(said[line].ends_with('.')) << said[line];
     }
     for (const char* told : {"arrow keys", "w s a d", "Shift+arrow", "W S A D", "L:", "I:", "R: rules", "V: save",
                              "P: quit", "O:", "?: keys"}) {
