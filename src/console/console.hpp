@@ -111,6 +111,15 @@ public:
     virtual bool tell_rules() { return false; }
     // Tells the win in one line: true, and the game draws no box.
     virtual bool tell_win() { return false; }
+    // Asks whether to continue in the console's own words, the answer
+    // awaited at the end of its line: true, and the game writes no prompt.
+    virtual bool ask_to_continue() { return false; }
+    // The continue prompt was answered by a key that is neither y, n nor a
+    // move: play goes on, and the key does what it does in play.
+    virtual void continue_passed() {}
+    // Tells one count of the count-down to quitting, the seconds left: true,
+    // and the game writes none.
+    virtual bool tell_count_down(int /*seconds*/) { return false; }
     // A line to stay on the shell's screen once the game is over, however it
     // ends (a signal, or a stop and then kill, included): said there by a
     // console whose screen goes with the game. One that writes on the

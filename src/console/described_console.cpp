@@ -82,8 +82,14 @@ constexpr std::array<std::string_view, 12> rules{
     "Wall or Edge: the step went nowhere.",
     "L: where you are, the ways and F.",
     "I: moves, time, shortest way, seed.",
-    "R: these rules. V: save. P: quit.",
+    "R: rules. ?: keys. V: save. P: quit.",
     "O: asks whether to go on.",
+};
+
+// The keys of this mode, as ? lists them.
+constexpr std::array<std::string_view, 6> keys_told{
+    "Step: arrow keys, or w s a d.",       "Run: Shift+arrow, or W S A D.", "L: where you are, the ways and F.",
+    "I: moves, time, shortest way, seed.", "R: rules. V: save. P: quit.",   "O: asks whether to go on. ?: keys.",
 };
 
 // How long lines take to hear at a fast screen reader's rate.
@@ -187,7 +193,17 @@ std::string steps_words(int steps) {
 
 }  // namespace
 
-DescribedConsole::DescribedConsole(Tty& tty, bool utf8) : tty_(tty), utf8_(utf8) {}
+DescribedConsole::DescribedConsole(Tty& tty, bool utf8) : tty_(tty), utf8_(utf8) {
+    place_last_line();
+}
+
+void DescribedConsole::place_last_line() {
+    const bool open = column_ > 0;
+    if (last_line_after_open_ != open) {
+        last_line_after_open_ = open;
+        tty_.set_parting_line(open ? "\n" + std::string(last_line) : std::string(last_line));
+    }
+}
 
 DescribedConsole::~DescribedConsole() {
     end_open_line();
@@ -209,6 +225,7 @@ void DescribedConsole::send(std::string_view bytes) {
     if (const std::error_code error = tty_.write_all(bytes); error && !write_error_) {
         write_error_ = error;
     }
+    place_last_line();
 }
 
 void DescribedConsole::flush() {
@@ -363,6 +380,24 @@ bool DescribedConsole::tell_win() {
     return true;
 }
 
+bool DescribedConsole::ask_to_continue() {
+    end_open_line();
+    write("Continue? y or n");
+    return true;
+}
+
+void DescribedConsole::continue_passed() {
+    say("Not y or n: back to the maze.");
+    wrote_since_board_ = false;  // a drawing of the same board says nothing more
+}
+
+bool DescribedConsole::tell_count_down(int seconds) {
+    const bool goes_on = count_ && count_->seconds == seconds + 1 && count_->sends == sends_;
+    say(goes_on ? std::to_string(seconds) + "." : "Quitting in " + std::to_string(seconds) + ".");
+    count_ = Count{seconds, sends_};
+    return true;
+}
+
 std::optional<int> DescribedConsole::next_key() {
     return keys_.next([this] { return tty_.read_byte(); }, [this] { return tty_.input_within(escape_time); });
 }
@@ -379,6 +414,10 @@ std::optional<int> DescribedConsole::read_key() {
         say(look_words(*board_, player_on(*board_), walked_));
     } else if (key == key_info && !status_.empty()) {
         for (const std::string& line : status_lines(status_)) {
+            say(line);
+        }
+    } else if (key == key_keys) {
+        for (const std::string_view line : keys_told) {
             say(line);
         }
     }

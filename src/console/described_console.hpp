@@ -30,11 +30,16 @@ namespace maze {
 // with them: l (where you are, the ways open and where F lies) and i (the
 // moves, the time, the shortest way and the seed). The rules are its own; a
 // player who moved while they were being heard is told where they are once
-// they have been.
+// they have been. A third key, ?, lists the keys. The count-down and the
+// continue prompt are its own words, and every game ends with a last line,
+// however it ends (Ctrl-C too), said by the terminal as it is given back.
 class DescribedConsole final : public Console {
 public:
     static constexpr int key_look = 'l';
     static constexpr int key_info = 'i';
+    static constexpr int key_keys = '?';
+    // The last line of every game.
+    static constexpr std::string_view last_line = "Game ended.";
 
     // utf8: whether the terminal takes UTF-8; else every character outside
     // ASCII is sent as one '?'.
@@ -71,6 +76,9 @@ public:
     void ran(int steps) override { run_steps_ = steps; }
     bool tell_rules() override;
     bool tell_win() override;
+    bool ask_to_continue() override;
+    void continue_passed() override;
+    bool tell_count_down(int seconds) override;
 
     // Sends the part of the line written so far.
     void flush();
@@ -88,6 +96,9 @@ private:
     // Once the rules have been heard, where the player stands, if keys
     // typed meanwhile moved it.
     void tell_place_after_rules();
+    // The last line goes on a line of its own, after a line left open (a
+    // prompt) too.
+    void place_last_line();
     // Says the step or run the drawing now shows after the one before.
     void tell_move(const Board& now, Spot was, Spot at, std::optional<int> run);
 
@@ -119,6 +130,14 @@ private:
     // player has moved meanwhile.
     std::optional<std::chrono::steady_clock::duration> rules_heard_at_;
     bool moved_in_rules_ = false;
+    // The last count said, and the sends so far once it was: the next count
+    // straight after it is the number alone.
+    struct Count {
+        int seconds;
+        std::size_t sends = 0;
+    };
+    std::optional<Count> count_;
+    std::optional<bool> last_line_after_open_;  // as the terminal now has the last line
 };
 
 }  // namespace maze

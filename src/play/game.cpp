@@ -28,6 +28,23 @@ constexpr int key_trail = 't';
 constexpr int end_game = 1;     // go_over: end the program
 constexpr int resume_game = 2;  // go_over: draw the board again and go on
 
+// The move keys step; in upper case (Shift, Caps Lock, or Shift with an
+// arrow) they run.
+struct MoveKey {
+    int key;
+    int dr;
+    int dc;
+    bool runs;
+};
+constexpr std::array<MoveKey, 8> move_keys{{{'d', 0, 1, false},
+                                            {'s', 1, 0, false},
+                                            {'a', 0, -1, false},
+                                            {'w', -1, 0, false},
+                                            {'D', 0, 1, true},
+                                            {'S', 1, 0, true},
+                                            {'A', 0, -1, true},
+                                            {'W', -1, 0, true}}};
+
 }  // namespace
 
 Game::Game(Console& console, Random& random, BoardSize size)
@@ -223,23 +240,7 @@ bool Game::dispatch() {
         recorder.save(console_, maze.arr);
         played_.start(console_.running_time());
     }
-    // The move keys step; in upper case (Shift, Caps Lock, or Shift with an
-    // arrow) they run.
-    struct MoveKey {
-        int key;
-        int dr;
-        int dc;
-        bool runs;
-    };
-    static constexpr std::array<MoveKey, 8> moves{{{'d', 0, 1, false},
-                                                   {'s', 1, 0, false},
-                                                   {'a', 0, -1, false},
-                                                   {'w', -1, 0, false},
-                                                   {'D', 0, 1, true},
-                                                   {'S', 1, 0, true},
-                                                   {'A', 0, -1, true},
-                                                   {'W', -1, 0, true}}};
-    for (const MoveKey& m : moves) {
+    for (const MoveKey& m : move_keys) {
         if (input == m.key) {
             return (m.runs ? run(m.dr, m.dc) : move(m.dr, m.dc)) != Step::finished;
         }
@@ -251,13 +252,17 @@ int Game::go_over() {
     // The prompt waits at the end of its line, and the count-down takes its
     // place there: under a board that leaves no row free, they scroll it up
     // one row, not one more for a line end.
-    console_.write("Do you want to continue? (N/Y)");
+    if (!console_.ask_to_continue()) {
+        console_.write("Do you want to continue? (N/Y)");
+    }
     if (!read_input()) {
         return end_game;
     }
     if (input == key_no) {
-        for (const char* count : {"     3", "     2", "     1"}) {
-            console_.write_over_line(count);
+        for (const int seconds : {3, 2, 1}) {
+            if (!console_.tell_count_down(seconds)) {
+                console_.write_over_line("     " + std::to_string(seconds));
+            }
             console_.pause(milliseconds(1000));
         }
         return end_game;
@@ -268,6 +273,9 @@ int Game::go_over() {
     // What the key goes on to write (a save's prompts) starts a line of its
     // own.
     console_.end_line();
+    if (std::ranges::none_of(move_keys, [this](const MoveKey& m) { return m.key == input; })) {
+        console_.continue_passed();
+    }
     return 0;
 }
 

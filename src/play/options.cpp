@@ -301,6 +301,7 @@ Keys:
                      from S), the open ways and where F lies
   i                  with --describe: say the moves, the time, the shortest
                      way and the seed
+  ?                  with --describe: list the keys
 
 Each win is kept in the results file ($XDG_STATE_HOME/maze/results, by
 default ~/.local/state/maze/results; on Windows %LOCALAPPDATA%\maze\results),

@@ -123,7 +123,7 @@ TEST(DescribedConsole, AWholeGameIsToldInPlainLines) {
                                    "Right.",
                                    "Game Rules",
                                    "Right.",
-                                   "Do you want to continue? (N/Y)",
+                                   "Continue? y or n",
                                    "Back to the maze.",
                                    "Please enter your username: ann",
                                    "Please enter your password: ",
@@ -221,7 +221,7 @@ TEST(DescribedConsole, TheRulesSayWhatThisModeDoesInShortLines) {
     expect_lines_fit(log);
     EXPECT_TRUE(log.starts_with("Game Rules\n")) << log;
     for (const char* told : {"in lines", "arrow", "Shift", "upper-case W S A D", "fork", "Wall or Edge",
-                             "L:", "I:", "R:", "V: save", "P: quit", "O: asks"}) {
+                             "L:", "I:", "R:", "?: keys", "V: save", "P: quit", "O: asks"}) {
         EXPECT_NE(log.find(told), std::string::npos) << told << " is not told in\n" << log;
     }
     EXPECT_EQ(log.find("1. Enter the game"), std::string::npos) << log;
@@ -462,11 +462,130 @@ TEST(DescribedConsole, WrittenTextIsBrokenIntoLinesThatFit) {
     }
 }
 
-TEST(DescribedConsole, TheCountDownAndAPromptComeAsLinesWithoutLeadingBlanks) {
-    Described d("on");
+// The continue prompt in this mode's words; what its answer did, said.
+// Only a move says no more than its step.
+TEST(DescribedConsole, TheContinuePromptSaysWhatItsAnswerDid) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::vector<std::string> said;  // after the prompt's line, until the keys run out
+    };
+    const std::vector<Case> cases{
+        {"n counts down", "on", {"Quitting in 3.", "2.", "1."}},
+        {"y", "oy", {"Back to the maze."}},
+        {"a move", "od", {"Right."}},
+        {"a move into a wall", "os", {"Wall."}},
+        {"an arrow key", "o\x1b[C", {"Right."}},
+        {"a key that does nothing", "ox", {"Not y or n: back to the maze."}},
+        {"p does not quit there", "op", {"Not y or n: back to the maze."}},
+        {"Esc", "o\x1b", {"Not y or n: back to the maze."}},
+        {"t, the drawing after it says nothing more", "ot", {"Not y or n: back to the maze."}},
+        {"v, the save after it", "ov", {"Not y or n: back to the maze.", "Please enter your username: "}},
+        {"l, its answer first", "ol", {"At S. Open: right. F: 49 right, 24 down.", "Not y or n: back to the maze."}},
+        {"o, not asked again", "oon", {"Not y or n: back to the maze."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(c.keys);
+        EXPECT_EQ(d.run(), 0);
+        const std::string& log = d.tty.log();
+        expect_plain(log);
+        const std::string prompt = "\nContinue? y or n\n";
+        ASSERT_NE(log.find(prompt), std::string::npos) << log;
+        const std::vector<std::string> said = lines_of(log.substr(log.find(prompt) + prompt.size()));
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(log.find("(N/Y)"), std::string::npos) << log;
+    }
+}
+
+// The count-down is said in full again where anything else came between
+// two counts, and starts again at any count that does not follow the last.
+TEST(DescribedConsole, TheCountDownSaysWhatItCounts) {
+    struct Case {
+        const char* name;
+        std::vector<int> counts;  // 0: another line between
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases{
+        {"3, 2, 1", {3, 2, 1}, {"Quitting in 3.", "2.", "1."}},
+        {"a line between", {3, 0, 2, 1}, {"Quitting in 3.", "Saved.", "Quitting in 2.", "1."}},
+        {"counted again", {3, 2, 3, 2}, {"Quitting in 3.", "2.", "Quitting in 3.", "2."}},
+        {"a count skipped", {3, 1}, {"Quitting in 3.", "Quitting in 1."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeTty tty({80, 24});
+        DescribedConsole console(tty);
+        for (const int seconds : c.counts) {
+            if (seconds == 0) {
+                console.write_line("Saved.");
+            } else {
+                EXPECT_TRUE(console.tell_count_down(seconds));
+            }
+        }
+        EXPECT_EQ(lines_of(tty.log()), c.said);
+    }
+}
+
+// ? lists the keys of this mode, each line short enough for a braille
+// display; the game does nothing with it.
+TEST(DescribedConsole, QuestionMarkListsTheKeys) {
+    Described d("?d");
     EXPECT_EQ(d.run(), 0);
-    expect_plain(d.tty.log());
-    expect_lines_in_order(d.tty.log(), {"Game Rules", "Do you want to continue? (N/Y)", "3", "2", "1"});
+    const std::string& log = d.tty.log();
+    expect_plain(log);
+    expect_lines_fit(log);
+    const std::string first = "At S. Open: right. F: 49 right, 24 down.\n";
+    ASSERT_NE(log.find(first), std::string::npos) << log;
+    const std::vector<std::string> said = lines_of(log.substr(log.find(first) + first.size()));
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), "Right.") << "the game took ? for a key of its own";
+    std::string keys;
+    for (std::size_t line = 0; line + 1 < said.size(); ++line) {
+        keys += said[line] + "\n";
+        // Each line whole, none broken to fit: a key and what it does are
+        // read together.
+        EXPECT_TRUE(said[line].ends_with('.')) << said[line];
+    }
+    for (const char* told : {"arrow keys", "w s a d", "Shift+arrow", "W S A D", "L:", "I:", "R: rules", "V: save",
+                             "P: quit", "O:", "?: keys"}) {
+        EXPECT_NE(keys.find(told), std::string::npos) << told << " is not told in\n" << keys;
+    }
+}
+
+// Every game ends with a last line, said by the terminal as it is given
+// back, however the game ends (Ctrl-C and other signals too): on a line of
+// its own, after a prompt left waiting on its line as well.
+TEST(DescribedConsole, EveryGameEndsWithALastLine) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::string last_line;
+    };
+    const std::vector<Case> cases{
+        {"p", "dp", "Game ended."},
+        {"n at the continue prompt", "on", "Game ended."},
+        {"the end of input while play waits", "d", "Game ended."},
+        {"waiting at the continue prompt", "o", "\nGame ended."},
+        {"waiting at a save's prompt", "v", "\nGame ended."},
+        {"a win", "d" + repeat('d', 48) + repeat('s', 24), "Game ended."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(c.keys);
+        EXPECT_EQ(d.tty.parting_line(), "Game ended.") << "from the start: Ctrl-C may come at once";
+        d.run();
+        EXPECT_EQ(d.tty.parting_line(), c.last_line);
+        EXPECT_EQ(d.tty.log().find("Game ended."), std::string::npos) << "said by the console, not the terminal";
+    }
+    // A prompt's line ended: the last line no longer needs a line of its own.
+    testing::FakeTty tty({80, 24});
+    DescribedConsole console(tty);
+    console.write("Please enter your username: ");
+    console.flush();
+    EXPECT_EQ(tty.parting_line(), "\nGame ended.");
+    console.end_line();
+    EXPECT_EQ(tty.parting_line(), "Game ended.");
 }
 
 TEST(DescribedConsole, APromptIsSentBeforeTheWaitAndTheClockSaysNothing) {

@@ -123,6 +123,7 @@ class Described(unittest.TestCase):
         self.assertRegex(hears.next_line(), r"^At S\. Open: right")
         game.send("p")
         self.assertEqual(game.wait(), 0)
+        self.assertEqual(hears.next_line(), "Game ended.")
         self.plain(game)
         # Line editing and echo back, as a fresh terminal has them.
         local = termios.tcgetattr(game.fd)[3]
@@ -148,10 +149,15 @@ class Described(unittest.TestCase):
         self.assertEqual(hears.line_matching(r"^Save "), "Save successful!")
         game.resize(60, 20)
         game.send("o")
-        hears.prompt("Do you want to continue? (N/Y)")
-        game.send("n")
+        hears.prompt("Continue? y or n")
+        game.send("x")
         self.assertEqual(hears.next_line(), "")  # the prompt's line, ended by the answer
-        for count in ("3", "2", "1"):
+        self.assertEqual(hears.next_line(), "Not y or n: back to the maze.")
+        game.send("o")
+        hears.prompt("Continue? y or n")
+        game.send("n")
+        self.assertEqual(hears.next_line(), "")
+        for count in ("Quitting in 3.", "2.", "1.", "Game ended."):
             self.assertEqual(hears.next_line(), count)
         self.assertEqual(game.wait(), 0)
         self.plain(game)
@@ -173,8 +179,14 @@ class Described(unittest.TestCase):
         game.send("i")
         self.assertRegex(hears.next_line(), r"^Moves 0, ")
         self.assertEqual(bytes(game.output).count(b"Please enter your username:"), 0)
-        game.send("\x03")  # Ctrl-C
+        game.send("?")
+        self.assertEqual(hears.line_matching(r"^Step: "), "Step: arrow keys, or w s a d.")
+        game.send("o")
+        hears.prompt("Continue? y or n")
+        game.send("\x03")  # Ctrl-C, the prompt waiting on its line
         self.assertEqual(game.wait(), -signal.SIGINT)
+        self.assertEqual(hears.next_line(), "")
+        self.assertEqual(hears.next_line(), "Game ended.")
         self.plain(game)
         self.assertNotIn(b"secret", bytes(game.output))
 
@@ -184,6 +196,7 @@ class Described(unittest.TestCase):
         Reader(game).line_matching(r"^At S\. ")
         os.kill(game.pid, signal.SIGTERM)
         self.assertEqual(game.wait(), -signal.SIGTERM)
+        self.assertTrue(bytes(game.output).endswith(b"\nGame ended.\r\n"), bytes(game.output)[-40:])
         self.plain(game)
 
 

@@ -1119,7 +1119,8 @@ TEST(PosixTty, KilledAfterAStopWithOnlyThePartingLineDueTheGameEndsWhateverHolds
 
 // Plain output gets no escape byte from the terminal itself: not at a title
 // or a cursor colour, a stop, a resumption, the end, or an ending signal; the modes are put back
-// all the same.
+// all the same. The described game's last line is said once, at the end
+// however it comes, and not at the stop.
 TEST(PosixTty, PlainOutputIsNeverSentAnEscapeByte) {
     for (const bool ended_by_a_signal : {false, true}) {
         SCOPED_TRACE(ended_by_a_signal ? "ended by SIGTERM" : "ended by a key");
@@ -1161,7 +1162,7 @@ TEST(PosixTty, PlainOutputIsNeverSentAnEscapeByte) {
                   true);
         EXPECT_TRUE(same_modes(pty.modes(), pty.original));
         const std::string out = pty.window_log();
-        EXPECT_EQ(out, "ready\r\ndone\r\n") << ::testing::PrintToString(out);
+        EXPECT_EQ(out, "ready\r\ndone\r\nGame ended.\r\n") << ::testing::PrintToString(out);
     }
 }
 
