@@ -183,6 +183,15 @@ class PtyGame:
                 self.read_some(0.05)
             except EOFError:
                 time.sleep(0.01)
+        # What the game wrote just before it ended may still wait in the
+        # terminal: read it all, so that the output is whole.
+        while True:
+            try:
+                chunk, _ = self.read_some(0.05)
+            except EOFError:
+                break
+            if not chunk:
+                break
         return self.status
 
 
