@@ -96,7 +96,7 @@ class Suspending(unittest.TestCase):
                               "(exit $s)" % kill)
                 if name.startswith("kill -STOP"):
                     # wait gives a job still marked stopped as 128 + SIGSTOP.
-                    until_ended = "s=147; while [ $s = 147 ]; do wait %1; s=$?; done; (exit $s)"
+                    until_ended = "s=147; while [ $s = 147 ]; do wait %1 2>/dev/null; s=$?; done; (exit $s)"
                     game = Game(BINARY, job_control=True, arguments=arguments,
                                 when_stopped="echo killing; read -r _; %s; %s" % (kill, until_ended))
                     self.addCleanup(game.close)
